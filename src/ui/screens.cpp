@@ -12,6 +12,7 @@
 #include "foundation/file.h"
 #include "foundation/hand_over.h"
 #include "foundation/shell.h"
+#include "platform/drop_links.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 
@@ -244,6 +245,8 @@ bool Program::OpenWindow() {
   ctx.SetDialogs(&s.dialogs);
   s.gui.window.onOther = [&s](const SDL_Event& e) { s.OnDrop(e); };
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  // Links from a browser and UTF-8 text drops, which SDL leaves out.
+  platform::WatchDroppedLinks();
   s.startTick = int64_t(SDL_GetTicks64()) + 1;
   // The first screen, empty until the lists are built.
   ctx.screen = kScreenRecipes;
