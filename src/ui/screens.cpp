@@ -1,5 +1,6 @@
 #include "ui/screens.h"
 #include "ui/grocery_screen.h"
+#include "ui/options_screen.h"
 #include "ui/recipe_view.h"
 
 #include <SDL2/SDL.h>
@@ -106,8 +107,10 @@ void Screens::RunLoop() {
       case kScreenGrocery:
         GroceryScreen(*this).Run();
         break;
-      case kScreenMeals:
       case kScreenOptions:
+        OptionsScreen(*this).Run();
+        break;
+      case kScreenMeals:
         RunPlaceholder();
         break;
       default:
