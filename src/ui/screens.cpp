@@ -1,5 +1,6 @@
 #include "ui/screens.h"
 #include "ui/grocery_screen.h"
+#include "ui/meal_screen.h"
 #include "ui/recipe_view.h"
 
 #include <SDL2/SDL.h>
@@ -134,6 +135,8 @@ void Screens::RunLoop() {
         GroceryScreen(*this).Run();
         break;
       case kScreenMeals:
+        MealScreen(*this).Run();
+        break;
       case kScreenOptions:
         RunPlaceholder();
         break;
