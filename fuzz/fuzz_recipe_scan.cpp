@@ -1,7 +1,8 @@
 // fuzz-deps: pantrela_database
 // Any bytes as the recipe file: opening the collection (index missing, so
-// the file is scanned and compacted), loading every listed record and a
-// search must end with a working collection.
+// the file is scanned and compacted), loading every listed record, a search
+// and locating duplicates (the marked ones deleted) must end with a working
+// collection.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "database/collection.h"
+#include "database/duplicates.h"
 #include "database/search.h"
 #include "foundation/file.h"
 #include "fuzz_support.h"
@@ -30,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r.text = "a -b /c \"d e\"";
   r.ingredients = r.directions = true;
   RunSearch(db, r);
+  // The scan reads the file as it is, before the compaction of the open.
+  if (File::Open(OpenMode::Write, ctx.files.recipe).Write(data, int64_t(size)) != int64_t(size)) return 0;
+  LocateDuplicateRecipes(db, [](std::vector<DuplicatePair>& pairs) { return int(pairs.size()); });
   // A second open verifies what the first one wrote.
   Collection again(ctx);
   OpenCollection(again);

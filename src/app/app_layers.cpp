@@ -7,7 +7,9 @@
 // Where the steps go (see Stage in app_startup.h):
 //   Display   window layer: work area from the display into ctx.workArea
 //   Window    window layer: window, fonts, bitmaps, first screen (program only)
-//   Upgrade   database, grocery and calendar: takeover and upgrades
+//   Upgrade   backup: an interrupted restore finished or taken back, the
+//             takeover of an old installation; database: the upgrade of
+//             "Recipe34.dat"; grocery: the upgrade of "Grocer30.dat"
 //   Database  database: load and verify the master index, chapter and recipe
 //             lists (the window's own collection, else one for the run, in
 //             app.collection); calendar: the upgrade of "event40.dat" (it
@@ -21,6 +23,10 @@
 
 #ifdef PANTRELA_HAVE_DATABASE
 #include "database/collection.h"
+#include "database/upgrade.h"
+#endif
+#ifdef PANTRELA_HAVE_BACKUP
+#include "backup/local_backup.h"
 #endif
 #ifdef PANTRELA_HAVE_CALENDAR
 #include "calendar/events.h"
@@ -41,6 +47,28 @@
 namespace pantrela {
 
 void AddLayerSteps(Application& app) {
+#ifdef PANTRELA_HAVE_BACKUP
+  // Before anything reads the data files: a restore that a crash or a kill
+  // interrupted is finished (it was committed) or taken back; then the data
+  // of an old installation in "qx_data" is taken over.
+  app.AddStep(Stage::Upgrade, "Interrupted restore", [](Application& a) {
+    RecoverInterruptedRestore(a.ctx);
+    return true;
+  });
+  app.AddStep(Stage::Upgrade, "Takeover", [](Application& a) {
+    TakeOverOldInstallation(a.ctx);
+    return true;
+  });
+#endif
+#ifdef PANTRELA_HAVE_DATABASE
+  // The previous generation's recipe file becomes the current one when only
+  // the old file is there.
+  app.AddStep(Stage::Upgrade, "Recipe upgrade", [](Application& a) {
+    Collection db(a.ctx);
+    UpgradeRecipeFile(db);
+    return true;
+  });
+#endif
 #ifdef PANTRELA_HAVE_GROCERY
   // The previous generation's grocery file becomes the current one when
   // only the old file is there (before the seeds are copied).

@@ -7,6 +7,7 @@
 
 #include "database/journal.h"
 #include "database/photo_store.h"
+#include "database/record_scan.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/progress.h"
@@ -167,53 +168,22 @@ bool Collection::BuildIndexFromRecipeFile() {
     const uint64_t size = file.Size();
     FileWindow win(file.fd(), size);
     ProgressScope progress(ctx_);
-    uint64_t off = 0;
-    auto resync = [&](uint64_t from) {
-      // Damaged bytes: the next candidate is the next record magic.
-      uint64_t magic = win.FindMagic(from + 1 + 4);
-      return magic >= size ? size : magic - 4;
-    };
+    RecordScan scan(win, ctx_.log);
     while (!progress.LetEventsThrough()) {
-      progress.Update("Building Recipe Index", "", double(off), double(size));
-      if (off + kRecordHeaderSize > size) {
-        ctx_.Log("Load Record: End of File Reached");
-        break;
-      }
-      const uint8_t* h = win.Get(off, kRecordHeaderSize);
-      if (!h || !HasRecordMagic(h)) {
-        off = resync(off);
-        continue;
-      }
-      const uint64_t length = GetLE32(h);
-      const uint8_t kind = h[kHdrKind];
-      const int64_t recordId = int64_t(GetLE64(h + kHdrRecordId));
-      const int64_t chapterKey = int64_t(GetLE64(h + kHdrChapterKey));
-      if (off + length > size) {
-        ctx_.Log("Load Record: End of File Before Finishing Record (" + Thousands(int64_t(off)) + " - " +
-                 Thousands(int64_t(length)) + " - " + Thousands(int64_t(size)) + ")");
-        // A damaged length must not hide the records after it: keep
-        // looking for the next record instead of ending the scan.
-        off = resync(off);
-        continue;
-      }
-      if (length <= kRecordHeaderSize) {
-        ctx_.Log("Load Record: Record Size Too Small (" + Spaced(int64_t(length)) + ")");
-        off = resync(off);
-        continue;
-      }
-      if (kind == kKindDeleted) {
-        off += length;
-        continue;
-      }
+      progress.Update("Building Recipe Index", "", double(scan.position()), double(size));
+      if (!scan.Next()) break;
+      if (scan.kind() == kKindDeleted) continue;
+      const uint8_t* h = scan.header();
+      const uint64_t off = scan.offset();
       std::string title;
       uint8_t flags = 0;
-      RecordFieldCursor field(win, off + kRecordHeaderSize, off + length);
+      RecordFieldCursor field(win, off + kRecordHeaderSize, off + scan.length());
       while (field.Next()) {
         if (field.type() == kFieldTitle) title.assign(field.data().substr(0, kTitleWriteMax));
         else if (field.type() == kFieldPhoto) flags |= kFlagPhoto;
       }
-      AppendIndexEntry(image, flags, kind, recordId, chapterKey, int64_t(off), title);
-      off += length;
+      AppendIndexEntry(image, flags, h[kHdrKind], int64_t(GetLE64(h + kHdrRecordId)),
+                       int64_t(GetLE64(h + kHdrChapterKey)), int64_t(off), title);
     }
     if (progress.stopped()) {
       // The program is closing: half an index is never saved; the one on

@@ -6,9 +6,6 @@
 
 namespace pantrela {
 
-namespace {
-
-// A Windows-1252 text as a JSON string in UTF-8; CR line breaks become "\n".
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (char ch : Cp1252ToUtf8(text)) {
@@ -32,6 +29,8 @@ std::string JsonString(std::string_view text) {
   }
   return out + "\"";
 }
+
+namespace {
 
 std::string PhotoJson(std::string_view photo) {
   if (photo.empty()) return "null";

@@ -28,5 +28,8 @@ std::string RecipeText(const CurrentRecord& record);
 // "jpg", "png", "gif", "bmp", "ico" or null, "bytes", and the decoded
 // "width" and "height", 0 when the bytes do not decode).
 std::string RecipeJson(const Collection& collection, const CurrentRecord& record);
+// A Windows-1252 text as a JSON string in UTF-8 (quotes included); CR and
+// LF line breaks become "\n".
+std::string JsonString(std::string_view text);
 
 }  // namespace pantrela

@@ -4,6 +4,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
@@ -64,6 +65,43 @@ static std::string UserDir(const char* key, const char* fallback) {
   }
   return home + "/" + fallback;
 }
+
+// Mount points from /proc/mounts ("\040" and friends are octal escapes).
+std::vector<std::string> RemovableMounts() {
+  std::vector<std::string> out;
+  std::string text;
+  if (std::FILE* f = std::fopen("/proc/mounts", "re")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    size_t a = line.find(' ');
+    if (a == std::string::npos) continue;
+    size_t b = line.find(' ', a + 1);
+    std::string raw = line.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1), mount;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 3 < raw.size() && raw[i + 1] >= '0' && raw[i + 1] <= '3') {
+        mount += char((raw[i + 1] - '0') * 64 + (raw[i + 2] - '0') * 8 + (raw[i + 3] - '0'));
+        i += 3;
+      } else {
+        mount += raw[i];
+      }
+    }
+    if (mount.rfind("/media/", 0) == 0 || mount.rfind("/run/media/", 0) == 0) {
+      if (mount.back() != '/') mount += '/';
+      if (std::find(out.begin(), out.end(), mount) == out.end()) out.push_back(mount);
+    }
+  }
+  return out;
+}
+
 
 std::string SpecialFolderPath(SpecialFolder which) {
   std::string p;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/settings.h"
 
@@ -19,6 +20,10 @@ OsInfo DetectOs();
 enum class SpecialFolder { Desktop, Documents, LocalAppData, ProgramFiles, Temp, Fonts, Home };
 // The folder with a trailing '/', or "" when there is none.
 std::string SpecialFolderPath(SpecialFolder which);
+
+// Mount points of removable media (under /media and /run/media), each
+// ending with '/', in the order /proc/mounts lists them.
+std::vector<std::string> RemovableMounts();
 
 // The usable area of the first display (without panels and docks), in
 // screen pixels. False, leaving the values alone, when there is no display

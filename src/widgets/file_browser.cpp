@@ -25,42 +25,6 @@ bool Ready(const std::string& path) { return !path.empty() && ::access(path.c_st
 // Names on disk are UTF-8; the interface draws Windows-1252 texts.
 std::string Shown(const std::string& diskText) { return FileNameForDisplay(diskText); }
 
-std::string WithSlash(std::string p) {
-  if (p.empty() || p.back() != '/') p += '/';
-  return p;
-}
-
-// Mount points from /proc/mounts ("\040" and friends are octal escapes).
-std::vector<std::string> RemovableMounts() {
-  std::vector<std::string> out;
-  std::string text;
-  if (!ReadWholeFile("/proc/mounts", text)) return out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    size_t a = line.find(' ');
-    if (a == std::string::npos) continue;
-    size_t b = line.find(' ', a + 1);
-    std::string raw = line.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1), mount;
-    for (size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '\\' && i + 3 < raw.size() && raw[i + 1] >= '0' && raw[i + 1] <= '3') {
-        mount += char((raw[i + 1] - '0') * 64 + (raw[i + 2] - '0') * 8 + (raw[i + 3] - '0'));
-        i += 3;
-      } else {
-        mount += raw[i];
-      }
-    }
-    if (mount.rfind("/media/", 0) == 0 || mount.rfind("/run/media/", 0) == 0) {
-      mount = WithSlash(mount);
-      if (std::find(out.begin(), out.end(), mount) == out.end()) out.push_back(mount);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<BrowserDrive> BrowserDrives() {
@@ -74,7 +38,7 @@ std::vector<BrowserDrive> BrowserDrives() {
   add("/", "(/)");
   std::string home = platform::SpecialFolderPath(platform::SpecialFolder::Home);
   if (home.size() > 1) add(home, "(" + Shown(home.substr(0, home.size() - 1)) + ")");
-  for (const auto& m : RemovableMounts()) add(m, "(Removable Disk) " + Shown(m.substr(0, m.size() - 1)));
+  for (const auto& m : platform::RemovableMounts()) add(m, "(Removable Disk) " + Shown(m.substr(0, m.size() - 1)));
   return drives;
 }
 

@@ -49,5 +49,29 @@ TEST(CliRecipes, UnknownNamesAndBadArgumentsChangeNothing) {
   EXPECT_EQ(out, before);
 }
 
+TEST(CliRecipes, DuplicatesListsThePairsAndDeletesTheMarkedOnes) {
+  TempDir dir;
+  const std::string data = "--data-dir " + dir.path() + " ";
+  std::string out;
+  ASSERT_EQ(RunCli(data + "duplicates", &out), 0);
+  EXPECT_EQ(out, "No Duplicate Recipes Were Found\n");
+  ASSERT_EQ(RunCli(data + "copy --to Desserts 'Buttermilk Pancakes'", &out), 0) << out;
+  ASSERT_EQ(RunCli(data + "duplicates", &out, false), 0);
+  EXPECT_EQ(out, "Buttermilk Pancakes\tButtermilk Pancakes\n");
+  ASSERT_EQ(RunCli(data + "duplicates --json", &out, false), 0);
+  EXPECT_EQ(out.rfind("[\n{\"kept\": \"Buttermilk Pancakes\", \"marked\": \"Buttermilk Pancakes\", \"kept_offset\": ", 0),
+            0u)
+      << out;
+  EXPECT_EQ(RunCli(data + "duplicates --delete --bogus", &out), 2);
+  ASSERT_EQ(RunCli(data + "duplicates --delete", &out), 0);
+  EXPECT_EQ(out, "Buttermilk Pancakes\tButtermilk Pancakes\n1 recipe deleted\n");
+  // The later copy (in Desserts) went; the collection is clean.
+  ASSERT_EQ(RunCli(data + "list", &out, false), 0);
+  EXPECT_NE(out.find("Buttermilk Pancakes\tBreakfast"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Buttermilk Pancakes\tDesserts"), std::string::npos) << out;
+  ASSERT_EQ(RunCli(data + "duplicates --json", &out, false), 0);
+  EXPECT_EQ(out, "[]\n");
+}
+
 }  // namespace
 }  // namespace pantrela::testing

@@ -1,0 +1,740 @@
+#include "backup/local_backup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "calendar/events.h"
+#include "database/collection.h"
+#include "database/upgrade.h"
+#include "foundation/file.h"
+#include "foundation/progress.h"
+#include "grocery/grocery.h"
+#include "platform/codepage.h"
+#include "platform/system.h"
+
+namespace pantrela {
+
+namespace {
+
+constexpr const char* kStagingName = "Restore.tmp/";
+constexpr const char* kCommitMark = "restore.commit";
+constexpr size_t kCopyChunk = 4u << 20;
+constexpr size_t kSearchOffered = 15;
+
+std::string WithSlash(std::string p) {
+  if (!p.empty() && p.back() != '/') p += '/';
+  return p;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string Shown(const std::string& path) { return FileNameForDisplay(path); }
+
+std::string Reason(int error) {
+  std::string r = std::strerror(error ? error : EIO);
+  if (!r.empty()) r[0] = char(std::tolower(static_cast<unsigned char>(r[0])));
+  return r;
+}
+
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool IsRegular(const std::string& path, bool followLinks) {
+  struct stat st;
+  int r = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  return r == 0 && S_ISREG(st.st_mode);
+}
+
+// Names of a folder's entries by their lower-case form (the first of each).
+std::vector<std::pair<std::string, std::string>> FolderNames(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      out.emplace_back(LowerAscii(name), name);
+    }
+    ::closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The real name of `lowerName` in the folder, "" when there is none.
+std::string FindCaseless(const std::vector<std::pair<std::string, std::string>>& names, std::string_view lowerName) {
+  auto it = std::lower_bound(names.begin(), names.end(), std::pair<std::string, std::string>(lowerName, ""));
+  return it != names.end() && it->first == lowerName ? it->second : std::string();
+}
+
+// Copies `source` to `target` through a temporary name beside it, synced and
+// renamed when whole. The copy keeps the source's permission bits.
+bool CopyFileAs(const std::string& source, const std::string& target, std::string& failure) {
+  int in = FileLayerCalls().open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  struct stat st;
+  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = in < 0 ? errno : EISDIR;
+    if (in >= 0) ::close(in);
+    failure = "Unable to read " + Shown(source) + ": " + (in >= 0 ? "not a regular file" : Reason(err));
+    return false;
+  }
+  const std::string temp = target + ".tmp" + std::to_string(::getpid());
+  File out = File::CreateFresh(temp);
+  bool ok = out.valid();
+  int error = out.lastError();
+  bool readFailed = false;
+  if (ok) ::fchmod(out.fd(), st.st_mode & 07777);
+  std::string buffer(kCopyChunk, '\0');
+  while (ok) {
+    ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      readFailed = true;
+      error = errno;
+      break;
+    }
+    if (n == 0) break;
+    if (out.Write(buffer.data(), n) != n) {
+      ok = false;
+      error = out.lastError();
+    }
+  }
+  ::close(in);
+  if (ok && !out.Sync()) {
+    ok = false;
+    error = out.lastError();
+  }
+  out.Close();
+  if (ok && FileLayerCalls().rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    DeleteFile(temp);
+    failure = readFailed ? "Unable to read " + Shown(source) + ": " + Reason(error)
+                         : "Unable to write " + Shown(target) + ": " + Reason(error);
+  }
+  return ok;
+}
+
+// ----- checks of the files a restore takes over: "" when the file can be
+// one of its kind, else why not
+
+std::string RecipeFileProblem(const std::string& path) {
+  File f = File::Open(OpenMode::Read, path);
+  const uint64_t size = f.Size();
+  if (size == 0) return "is empty";
+  FileWindow w(f.fd(), size, 4u << 20);
+  uint64_t p = 0;
+  while (p < size) {
+    const uint8_t* h = w.Get(p, kRecordHeaderSize);
+    if (!h || !HasRecordMagic(h)) return p == 0 ? "is not a recipe file" : "is damaged";
+    const uint64_t length = GetLE32(h);
+    if (length < kMinRecordSize) return "is damaged";
+    if (length > size - p) return "is cut short";
+    p += length;
+  }
+  return {};
+}
+
+std::string OldRecipeFileProblem(const std::string& path) {
+  File f = File::Open(OpenMode::Read, path);
+  const uint64_t size = f.Size();
+  if (size == 0) return "is empty";
+  FileWindow w(f.fd(), size, 4u << 20);
+  uint64_t p = 0;
+  // Damage in the middle is stepped over by the conversion; a file that does
+  // not begin with a record, or whose records run past its end, is refused.
+  while (p < size) {
+    const uint8_t* h = w.Get(p, kOldHeaderSize);
+    if (!h) return p == 0 ? "is not a recipe file" : "is cut short";
+    if (!HasRecordMagic(h)) return p == 0 ? "is not a recipe file" : std::string();
+    const uint64_t length = GetLE32(h);
+    if (length < kOldHeaderSize) return p == 0 ? "is not a recipe file" : std::string();
+    if (length > size - p) return "is cut short";
+    p += length;
+  }
+  return {};
+}
+
+std::string FixedRecordsProblem(const std::string& path, size_t recordSize, const char* kind) {
+  File f = File::Open(OpenMode::Read, path);
+  if (f.Size() % recordSize != 0) return std::string("is not a ") + kind + " file";
+  return {};
+}
+
+std::string GroceryFileProblem(const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return "cannot be read";
+  if (bytes.size() % 200 != 0) return "is not a grocery file";
+  for (size_t p = 0; p < bytes.size(); p += 200)
+    if (bytes.compare(p, 2, "GS") != 0 || bytes.compare(p + 198, 2, "GE") != 0) return "is not a grocery file";
+  return {};
+}
+
+std::string SettingsFileProblem(const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return "cannot be read";
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  uint64_t p = 0;
+  while (p < bytes.size()) {
+    if (bytes.size() - p < 8 || GetLE16(b + p) != 0xD431) return "is not a settings file";
+    const uint64_t len = 8 + uint64_t(GetLE16(b + p + 2)) + GetLE32(b + p + 4);
+    if (len > bytes.size() - p) return "is not a settings file";
+    p += len;
+  }
+  return {};
+}
+
+std::string DictionaryFileProblem(const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return "cannot be read";
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t p = 0;
+  while (p < bytes.size()) {
+    const size_t len = b[p];
+    if (len < 3 || len > bytes.size() - p) return "is not a dictionary file";
+    const size_t word = b[p + 1];
+    if (2 + word >= len || 3 + word + b[p + 2 + word] != len) return "is not a dictionary file";
+    p += len;
+  }
+  return {};
+}
+
+// One file a restore takes over: its lower-case name in the source, the
+// name it has in the data folder, and its check.
+struct TakenFile {
+  const char* lower;
+  std::string target;  // plain name in the data folder
+  std::string (*problem)(const std::string& path);
+};
+
+std::string MealProblem(const std::string& p) { return FixedRecordsProblem(p, kEventSize, "meal"); }
+
+// The takeover's groups in copying order; a group is taken when the source
+// holds any of its files.
+std::vector<std::vector<TakenFile>> TakeoverGroups(const FileTable& f) {
+  return {
+      {{"event40.dat", BaseName(OldMealFilePath(f)), MealProblem}, {"event860.dat", BaseName(f.meal), MealProblem}},
+      {{"grocer30.dat", "Grocer30.dat", nullptr}, {"grocery747.dat", BaseName(f.grocery), GroceryFileProblem}},
+      {{"recipe34.dat", BaseName(f.recipe34), OldRecipeFileProblem},
+       {"recipe860.dat", BaseName(f.recipe), RecipeFileProblem}},
+      {{"spell54.dat", BaseName(f.dictionary), DictionaryFileProblem}},
+      {{"setup747.dat", BaseName(f.settings), SettingsFileProblem}},
+  };
+}
+
+// The files a finished staging folder may hold, which replace the current
+// ones.
+std::vector<std::string> CommittedNames(const FileTable& f) {
+  return {BaseName(f.recipe), BaseName(f.index), BaseName(f.grocery),
+          BaseName(f.meal),   BaseName(f.dictionary), BaseName(f.settings)};
+}
+
+// Old-generation and consumed files the takeover removes from the data
+// folder once the new files are in place (regular files and links only).
+void DeleteLeftOvers(const FileTable& f) {
+  std::vector<std::string> doomed = {"error.log",     "grocer30.old", "recipe34.old", "recipe34-1.old",
+                                     "recipe34-2.old", "index34.dat",  "index747.dat"};
+  if (Exists(f.recipe)) doomed.push_back("recipe34.dat");
+  if (Exists(f.meal)) doomed.push_back("event40.dat");
+  if (Exists(f.grocery)) doomed.push_back("grocer30.dat");
+  for (const auto& [lower, name] : FolderNames(f.dataFolder)) {
+    if (std::find(doomed.begin(), doomed.end(), lower) == doomed.end()) continue;
+    struct stat st;
+    const std::string path = f.dataFolder + name;
+    if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) DeleteFile(path);
+  }
+}
+
+// Moves the staged files listed in the commit mark into the data folder and
+// removes the staging folder. Moving again what was moved already does
+// nothing, so this may run more than once.
+bool ApplyStaged(AppContext& ctx, const std::vector<std::string>& names, std::string& failure) {
+  const FileTable& f = ctx.files;
+  const std::string staging = RestoreStagingFolder(f);
+  // An unfinished change of the old recipe file is no longer ours to finish.
+  DeleteFile(f.journal);
+  bool ok = true;
+  for (const std::string& name : names) {
+    const std::string from = staging + name, to = f.dataFolder + name;
+    if (!IsRegular(from, false)) continue;
+    if (FileLayerCalls().rename(from.c_str(), to.c_str()) != 0) {
+      failure = "Unable to replace " + Shown(to) + ": " + Reason(errno);
+      ctx.Log("Restore - " + failure);
+      ok = false;
+    }
+  }
+  SyncFolder(f.dataFolder);
+  if (!ok) return false;
+  DeleteTree(staging);
+  DeleteLeftOvers(f);
+  return true;
+}
+
+std::vector<std::string> ReadCommitMark(const FileTable& f) {
+  std::string text;
+  std::vector<std::string> names;
+  const std::string mark = RestoreStagingFolder(f) + kCommitMark;
+  if (!IsRegular(mark, false) || !ReadWholeFile(mark, text)) return names;
+  const std::vector<std::string> known = CommittedNames(f);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(pos, end - pos);
+    pos = end + 1;
+    // Only the data files' own names: nothing else can be moved.
+    if (std::find(known.begin(), known.end(), name) != known.end()) names.push_back(name);
+  }
+  return names;
+}
+
+// The staged restore: every step that can fail, none touching the data
+// folder's own files.
+class Staging {
+ public:
+  Staging(AppContext& ctx, const std::string& folder) : ctx_(ctx), folder_(folder) {
+    s_.SetFolders(ctx.files.programFolder, folder);
+    s_.log.SetPath(ctx.files.statusLog);
+    s_.files.tempFolder = ctx.files.tempFolder;
+    s_.settings = ctx.settings;
+    s_.ids = ctx.ids;
+    s_.workArea = ctx.workArea;
+    s_.SetDialogs(&ctx.dialogs());
+  }
+  AppContext& ctx() { return s_; }
+
+  bool Fill(const std::string& source, std::string& failure) {
+    const FileTable& sf = s_.files;
+    const auto names = FolderNames(source);
+    {
+      ProgressScope progress(ctx_);
+      const auto groups = TakeoverGroups(sf);
+      int step = 0;
+      progress.Update("Copying Files", "", 0, 5);
+      for (size_t g = 0; g < groups.size(); ++g) {
+        const auto& group = groups[g];
+        bool any = false;
+        for (const TakenFile& t : group) any = any || !FindCaseless(names, t.lower).empty();
+        for (const TakenFile& t : group) {
+          const std::string name = FindCaseless(names, t.lower);
+          if (name.empty()) continue;
+          const std::string from = source + name, to = folder_ + t.target;
+          if (!CopyFileAs(from, to, failure)) return false;
+          if (t.problem)
+            if (std::string why = t.problem(to); !why.empty()) {
+              failure = Shown(from) + " " + why;
+              return false;
+            }
+        }
+        if (any && g + 1 == groups.size()) settingsTaken_ = true;
+        progress.Update("Copying Files", "", ++step, 5);
+        progress.LetEventsThrough();
+      }
+    }
+
+    // The previous generation's files become current ones, in the order
+    // recipes, groceries, meals.
+    Collection db(s_);
+    if (!Exists(sf.recipe) && !UpgradeRecipeFile(db)) return WriteFailed(sf.recipe, failure);
+    const std::string oldGrocery = folder_ + "Grocer30.dat";
+    if (Exists(oldGrocery) && !Exists(sf.grocery) && !grocery::UpgradeGroceryFile(s_))
+      return WriteFailed(sf.grocery, failure);
+    if (Exists(OldMealFilePath(sf)) && !Exists(sf.meal)) {
+      // Old meals are matched with the restored recipes' titles.
+      if (db.index().size() == 0) db.LoadMasterIndex();
+      if (!UpgradeMealFile(s_, db.index(), s_.dialogs())) return WriteFailed(sf.meal, failure);
+    }
+    for (const std::string& old : {sf.recipe34, oldGrocery, OldMealFilePath(sf)}) DeleteFile(old);
+    if (!Exists(sf.recipe)) {
+      failure = "No recipes were found in " + Shown(source);
+      return false;
+    }
+    if (!db.CleanUp()) return WriteFailed(sf.recipe, failure);
+
+    // The source's settings take effect; the window stays where it is and
+    // backup_path names the folder restored from.
+    Settings merged = ctx_.settings;
+    if (settingsTaken_) {
+      std::string bytes;
+      if (!ReadWholeFile(sf.settings, bytes)) return WriteFailed(sf.settings, failure);
+      ParseSettings(merged, bytes, ctx_.workArea);
+      const Settings& now = ctx_.settings;
+      merged.window_x = now.window_x;
+      merged.window_y = now.window_y;
+      merged.window_wide = now.window_wide;
+      merged.window_high = now.window_high;
+      merged.window_state = now.window_state;
+      merged.backup_path = now.backup_path;
+    }
+    if (!WriteSettings(merged, sf.settings)) return WriteFailed(sf.settings, failure);
+    settings_ = merged;
+
+    // Only the data files stay; the clean-up's and the upgrades' scratch
+    // files go.
+    const std::vector<std::string> keep = CommittedNames(sf);
+    for (const auto& [lower, name] : FolderNames(folder_)) {
+      if (std::find(keep.begin(), keep.end(), name) != keep.end() && IsRegular(folder_ + name, false))
+        staged_.push_back(name);
+      else
+        DeleteTree(folder_ + name);
+    }
+    SyncFolder(folder_);
+    return true;
+  }
+
+  // Writes the commit mark: from here on the restore is finished, at the
+  // latest by the next start.
+  bool Commit(std::string& failure) {
+    std::string text;
+    for (const std::string& n : staged_) text += n + "\n";
+    if (!WriteFileAtomic(folder_ + kCommitMark, text)) return WriteFailed(folder_ + kCommitMark, failure);
+    SyncFolder(folder_);
+    return true;
+  }
+
+  const std::vector<std::string>& staged() const { return staged_; }
+  const Settings& settings() const { return settings_; }
+
+ private:
+  bool WriteFailed(const std::string& path, std::string& failure) {
+    failure = "Unable to write " + Shown(path) + ": " + Reason(errno);
+    return false;
+  }
+
+  AppContext& ctx_;
+  std::string folder_;
+  AppContext s_;
+  bool settingsTaken_ = false;
+  Settings settings_;
+  std::vector<std::string> staged_;
+};
+
+}  // namespace
+
+std::string RestoreStagingFolder(const FileTable& files) { return files.dataFolder + kStagingName; }
+
+bool RecoverInterruptedRestore(AppContext& ctx) {
+  const std::string staging = RestoreStagingFolder(ctx.files);
+  std::string bare = staging.substr(0, staging.size() - 1);
+  struct stat st;
+  if (::lstat(bare.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    DeleteFile(bare);
+    return true;
+  }
+  const std::vector<std::string> names = ReadCommitMark(ctx.files);
+  if (names.empty()) {
+    DeleteTree(staging);
+    ctx.Log("Restore - an interrupted restore was taken back");
+    return true;
+  }
+  std::string failure;
+  if (ApplyStaged(ctx, names, failure)) ctx.Log("Restore - an interrupted restore was finished");
+  return true;
+}
+
+bool FolderHoldsBackup(const std::string& folder) {
+  const auto names = FolderNames(folder);
+  for (const char* n : {"recipe860.dat", "recipe34.dat"}) {
+    const std::string name = FindCaseless(names, n);
+    if (!name.empty() && IsRegular(folder + name, true)) return true;
+  }
+  return false;
+}
+
+bool TakeOverData(AppContext& ctx, const std::string& sourceFolder, std::string& failure) {
+  BusyScope busy(ctx);
+  const std::string source = WithSlash(sourceFolder);
+  RecoverInterruptedRestore(ctx);
+  const std::string staging = RestoreStagingFolder(ctx.files);
+  DeleteTree(staging);
+  if (!MakeRealFolder(staging)) {
+    failure = "Unable to write " + Shown(staging) + ": " + Reason(errno);
+    return false;
+  }
+  bool ok;
+  {
+    Staging s(ctx, staging);
+    ok = s.Fill(source, failure) && s.Commit(failure);
+    ctx.ids = s.ctx().ids;
+    if (ok) {
+      ok = ApplyStaged(ctx, s.staged(), failure);
+      // The files are in place even when a rename failed: the next start
+      // finishes the move; the settings in memory are the restored ones.
+      ctx.settings = s.settings();
+      if (!ok) failure += "|The restore is finished at the next start.";
+    }
+  }
+  if (!ok && !IsRegular(staging + kCommitMark, false)) DeleteTree(staging);
+  ctx.Log(ok ? "Restore - data taken over from " + source : "Restore Failed: " + failure);
+  return ok;
+}
+
+void TakeOverOldInstallation(AppContext& ctx) {
+  const FileTable& f = ctx.files;
+  const std::string old = f.programFolder + "qx_data/";
+  if (Exists(f.recipe) || Exists(f.recipe34)) return;
+  const auto names = FolderNames(old);
+  if (FindCaseless(names, "recipe34.dat").empty()) return;
+  std::string failure;
+  if (!TakeOverData(ctx, old, failure)) ctx.dialogs().Message("Restore Failed|" + failure, "OK", 1);
+}
+
+std::vector<std::string> BackupSet(const FileTable& f) {
+  std::vector<std::string> set;
+  for (const char* program : {"pantrela", "pantrela-cli", "z-recipe860.dat", "z-grocery747.dat", "z-spell54.dat",
+                              "z-setup747.dat"})
+    set.push_back(f.programFolder + program);
+  for (const std::string* data : {&f.recipe, &f.grocery, &f.meal, &f.dictionary, &f.settings}) set.push_back(*data);
+  return set;
+}
+
+bool CopyIntoFolder(const std::string& source, const std::string& folder, std::string& failure) {
+  struct stat st;
+  if (::stat(source.c_str(), &st) != 0 && errno == ENOENT) return true;
+  return CopyFileAs(source, WithSlash(folder) + BaseName(source), failure);
+}
+
+std::string BackupFolderFor(std::string chosen) {
+  chosen = WithSlash(chosen);
+  const std::string own = std::string(kProgramName) + "/";
+  if (chosen.size() >= own.size() && chosen.compare(chosen.size() - own.size(), own.size(), own) == 0 &&
+      (chosen.size() == own.size() || chosen[chosen.size() - own.size() - 1] == '/'))
+    chosen.erase(chosen.size() - own.size());
+  return chosen + own;
+}
+
+namespace {
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+bool BackupToFolder(Collection& db, const std::string* chosen) {
+  AppContext& ctx = db.ctx();
+  Dialogs& d = db.dialogs();
+  std::string folder = ctx.settings.backup_path, name;
+  if (chosen) folder = *chosen;
+  else if (!d.BrowseFiles(std::string("Where do you want to save your ") + kProgramName + " files?", folder, name))
+    return false;
+  if (folder.empty()) return false;
+  const std::string target = BackupFolderFor(folder);
+  if (!CreateFolders(target)) {
+    d.Message("Backup Failed|Unable to create " + Shown(target) + ": " + Reason(errno), "OK", 1);
+    return false;
+  }
+  // Copying the collection onto itself would gain nothing.
+  if (SameFolder(target, ctx.files.dataFolder)) {
+    d.Message("Backup Failed|" + Shown(target) + " holds the recipe collection itself.|Please choose another folder.",
+              "OK", 1);
+    return false;
+  }
+  ctx.settings.backup_path = target;
+  SaveSettings(ctx);
+
+  BusyScope busy(ctx);
+  std::vector<std::string> failures;
+  {
+    ProgressScope progress(ctx);
+    const std::vector<std::string> set = BackupSet(ctx.files);
+    for (size_t i = 0; i < set.size(); ++i) {
+      progress.Update("Copying Files", "", double(i + 1), double(set.size()));
+      progress.LetEventsThrough();
+      std::string failure;
+      if (!CopyIntoFolder(set[i], target, failure)) {
+        ctx.Log("Backup - " + failure);
+        failures.push_back(failure);
+      }
+    }
+  }
+  SyncFolder(target);
+  if (!failures.empty()) {
+    std::string text = "Backup Failed";
+    for (const std::string& f : failures) text += "|" + f;
+    d.Message(text, "OK", 1);
+    return false;
+  }
+  d.Message("Backup Completed", "OK", 1);
+  return true;
+}
+
+bool RestoreFromFolder(Collection& db, const std::string* chosen) {
+  AppContext& ctx = db.ctx();
+  Dialogs& d = db.dialogs();
+  const int answer = d.Message(
+      "Restoring a backup will overwrite your current recipe collection!||"
+      "Click the Browse button to select your backup files.|"
+      "If you do not know where they are located, click the Search button.",
+      "Browse|Search|Cancel", 3);
+  std::string folder;
+  if (answer == 1) {
+    folder = ctx.settings.backup_path;
+    std::string name;
+    if (chosen) folder = *chosen;
+    else if (!d.BrowseFiles(std::string("Where are your ") + kProgramName + " backup files?", folder, name))
+      return false;
+  } else if (answer == 2) {
+    folder = SearchForBackups(ctx);
+  }
+  if (folder.empty()) return false;
+  folder = WithSlash(folder);
+  ctx.settings.backup_path = folder;
+  SaveSettings(ctx);
+  if (!FolderHoldsBackup(folder)) {
+    d.Message("Recipe files were not found at|" + Shown(folder), "OK", 1);
+    return false;
+  }
+  std::string failure;
+  const bool ok = TakeOverData(ctx, folder, failure);
+  // The collection in memory is read again from what is on disk now.
+  db.LoadMasterIndex();
+  db.BuildRecipeList();
+  db.recipeList().current = 0;
+  db.recipeList().scroll = 0;
+  if (!ok) {
+    d.Message("Restore Failed|" + failure + "|Your current recipe collection was not changed.", "OK", 1);
+    return false;
+  }
+  d.Message("Restore Completed", "OK", 1);
+  return true;
+}
+
+// ----- the search for backups
+
+std::vector<std::string> BackupSearchRoots() {
+  std::vector<std::string> roots;
+  std::string home = platform::SpecialFolderPath(platform::SpecialFolder::Home);
+  if (home.size() > 1) roots.push_back(home);
+  for (const std::string& m : platform::RemovableMounts()) roots.push_back(m);
+  return roots;
+}
+
+std::string ShortenedPath(const std::string& path, size_t max) {
+  if (path.size() <= max || max < 7) return path;
+  return path.substr(0, 3) + "..." + path.substr(path.size() - (max - 6));
+}
+
+namespace {
+
+class BackupSearch {
+ public:
+  BackupSearch(AppContext& ctx) : ctx_(ctx), progress_(ctx), last_(std::chrono::steady_clock::now()) {
+    dataFolder_ = LowerAscii(ctx.files.dataFolder);
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string home = platform::SpecialFolderPath(platform::SpecialFolder::Home);
+    trash_ = LowerAscii(WithSlash(xdg && *xdg ? std::string(xdg) : home + ".local/share") + "Trash/");
+  }
+
+  void Search(const std::string& folder) {
+    if (stopped_ || Excluded(folder)) return;
+    Show(folder);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> subfolders;
+    bool holds = false;
+    while (const dirent* e = ::readdir(d)) {
+      if (Poll()) break;
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      unsigned char type = e->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat st;
+        if (::lstat((folder + name).c_str(), &st) != 0) continue;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+      }
+      if (type == DT_DIR) subfolders.push_back(name);
+      else if (type == DT_REG && !holds) {
+        const std::string lower = LowerAscii(name);
+        holds = lower == "recipe34.dat" || lower == "recipe860.dat";
+      }
+    }
+    ::closedir(d);
+    if (holds && !stopped_) found.push_back(folder);
+    for (const std::string& sub : subfolders) {
+      if (stopped_) break;
+      Search(folder + sub + "/");
+    }
+  }
+
+  bool stopped() const { return stopped_; }
+  std::vector<std::string> found;
+
+ private:
+  bool Excluded(const std::string& folder) const {
+    const std::string lower = LowerAscii(folder);
+    return lower.find("recycle") != std::string::npos || lower.rfind(dataFolder_, 0) == 0 ||
+           lower.rfind(trash_, 0) == 0 || lower.find("/.trash") != std::string::npos;
+  }
+  void Show(const std::string& folder) {
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(50) && shownOnce_) return;
+    last_ = now;
+    shownOnce_ = true;
+    progress_.Update("Searching... (Press space to abort)", ShortenedPath(Shown(folder)), 0, 1);
+  }
+  // The input between entries: the space bar ends the search.
+  bool Poll() {
+    if (!stopped_ && progress_.Stop()) stopped_ = true;
+    return stopped_;
+  }
+
+  AppContext& ctx_;
+  ProgressScope progress_;
+  std::chrono::steady_clock::time_point last_;
+  bool shownOnce_ = false;
+  bool stopped_ = false;
+  std::string dataFolder_, trash_;
+};
+
+}  // namespace
+
+std::vector<std::string> FindBackupFolders(AppContext& ctx, const std::vector<std::string>& roots) {
+  BackupSearch search(ctx);
+  for (const std::string& root : roots) search.Search(WithSlash(root));
+  if (search.stopped()) return {};
+  std::vector<std::string> out;
+  for (const std::string& f : search.found)
+    if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+  return out;
+}
+
+std::string SearchForBackups(AppContext& ctx, const std::vector<std::string>& roots) {
+  Dialogs& d = ctx.dialogs();
+  std::vector<std::string> found = FindBackupFolders(ctx, roots);
+  if (found.empty()) {
+    d.Message("No backup files were located", "OK", 1);
+    return {};
+  }
+  {
+    ProgressScope progress(ctx);
+    progress.Update("Sorting Folders...", "", 0, 1);
+    std::sort(found.begin(), found.end());
+  }
+  if (found.size() > kSearchOffered) found.resize(kSearchOffered);
+  std::vector<std::string> shown;
+  for (const std::string& f : found) shown.push_back(Shown(f));
+  int selected = 0;
+  if (d.ChooseFromList("Which folder do you want to restore recipes from?", shown, "OK|Cancel", selected) != 1)
+    return {};
+  if (selected < 0 || size_t(selected) >= found.size()) return {};
+  return found[size_t(selected)];
+}
+
+}  // namespace pantrela
