@@ -514,6 +514,12 @@ void MealScreen::Dispatch(int id) {
   Refresh();
 }
 
+void MealScreen::Open() {
+  p_.calendar().LoadEvents();
+  p_.BuildMealList();
+  if (p_.topRequest < 0) p_.showRequest = p_.selected;
+}
+
 void MealScreen::Run() {
   const int me = s_.ctx.screen;
   Gui& g = s_.gui;
@@ -521,10 +527,7 @@ void MealScreen::Run() {
   s_.mealScreen = this;
   g.window.redraw = true;
   const int timer = s_.StartScreenTimer();
-  // The block as the file holds it, the list on the kept window.
-  p_.calendar().LoadEvents();
-  p_.BuildMealList();
-  if (p_.topRequest < 0) p_.showRequest = p_.selected;
+  Open();
   while (!s_.ctx.Quitting() && s_.ctx.screen == me) {
     const int id = g.WaitEvent(true);
     if (s_.ctx.Quitting() || s_.ctx.screen != me) break;

@@ -45,6 +45,9 @@ class MealScreen {
   // The screen procedure: the block is loaded and the list built when it
   // opens, the block is saved sorted when it ends.
   void Run();
+  // Opening: the block as the file holds it, the list built on the kept
+  // window (the first build starts 14 days before today).
+  void Open();
   void Layout();
   void Paint();
   void Dispatch(int id);

@@ -2,7 +2,10 @@
 // recipes and from the recipe view, the 60-day shift at the end of the
 // window, drags that move and copy, the marking rules, opening a meal's
 // recipe and the chapter of planned recipes across a restart.
+#include <unistd.h>
+
 #include "calendar/events.h"
+#include "support/file_faults.h"
 #include "ui/meal_screen.h"
 #include "ui/recipe_view.h"
 #include "ui_harness.h"
@@ -84,6 +87,12 @@ class MealScreenTest : public UiTest {
       EXPECT_NE(ids[1], 501);
     }
     return days;
+  }
+  // Drags the first event of today onto tomorrow's day row.
+  void DragToTomorrow() {
+    SDL_SetModState(KMOD_NONE);
+    PushDrag(Meals().TitleX(), RowY(Planner().todayRow + 1), RowY(Planner().DayRowOf(AddDays(today, 1))),
+             SDL_BUTTON_LEFT);
   }
   // The record ID of the recipe with this title in the recipe list.
   int64_t RecipeId(const std::string& title) {
@@ -297,6 +306,54 @@ TEST_F(MealScreenTest, TheEventFormRefusesAnEmptyTitleAndTakesAPickedDate) {
   EXPECT_EQ(ev[0].kind, kEventNote);
   const int m = today.year * 12 + today.month;  // the month after today's
   EXPECT_EQ(ev[0].date(), (Ymd{m / 12, m % 12 + 1, 15}));
+}
+
+
+// A drop whose save fails (a full disk) says so and leaves the file as it
+// was.
+TEST_F(MealScreenTest, ADropOnAFullDiskSaysSoAndKeepsTheFile) {
+  WriteSmallCollection();
+  const std::string events = Ev(901, today, 18, kEventMeal, 0, "Rye") + Ev(902, today, 32, kEventNote, 0, "Fruit");
+  WriteBytes(ctx.files.meal, events);
+  Open();
+  bool told = false;
+  std::unique_ptr<pantrela::testing::FileFault> full;
+  steps.push_back([&] { ClickTab(kScreenMeals); });
+  steps.push_back([&] {
+    full = std::make_unique<pantrela::testing::FileFault>(pantrela::testing::FileFault::kWrite, 1, ENOSPC, true,
+                                                          "Event860");
+    DragToTomorrow();
+  });
+  steps.push_back([&] {
+    told = Shows("Unable to write Event860.dat:");
+    full.reset();
+    PushKey(SDLK_RETURN);
+  });
+  steps.push_back([&] { ClickTab(kScreenRecipes); });
+  Run();
+  EXPECT_TRUE(told);
+  EXPECT_EQ(ReadBytes(ctx.files.meal), events);
+}
+
+// A meal file that is a link to a file outside the data folder is replaced
+// by a file of the folder; the outside file stays as it was.
+TEST_F(MealScreenTest, ADropOverALinkLeavesTheLinkedFileAlone) {
+  WriteSmallCollection();
+  const std::string events = Ev(901, today, 18, kEventMeal, 0, "Rye") + Ev(902, today, 32, kEventNote, 0, "Fruit");
+  const std::string outside = dir.path() + "outside/";
+  CreateFolders(outside);
+  WriteBytes(outside + "Event860.dat", events);
+  ASSERT_EQ(::symlink((outside + "Event860.dat").c_str(), ctx.files.meal.c_str()), 0);
+  Open();
+  steps.push_back([&] { ClickTab(kScreenMeals); });
+  steps.push_back([&] { DragToTomorrow(); });
+  steps.push_back([&] { ClickTab(kScreenRecipes); });
+  Run();
+  EXPECT_EQ(ReadBytes(outside + "Event860.dat"), events);
+  const std::vector<EventRecord> ev = Stored();
+  ASSERT_EQ(ev.size(), 2u);
+  EXPECT_EQ(ev[1].date(), AddDays(today, 1));
+  EXPECT_EQ(ev[1].title, "Rye");
 }
 
 }  // namespace
