@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "calendar/events.h"
+#include "foundation/file.h"
 #include "support/file_faults.h"
 #include "ui/meal_screen.h"
 #include "ui/recipe_view.h"
