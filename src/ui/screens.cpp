@@ -1,6 +1,7 @@
 #include "ui/screens.h"
 #include "ui/grocery_screen.h"
 #include "ui/meal_screen.h"
+#include "ui/options_screen.h"
 #include "ui/recipe_view.h"
 
 #include <SDL2/SDL.h>
@@ -111,7 +112,7 @@ void Screens::RunLoop() {
         MealScreen(*this).Run();
         break;
       case kScreenOptions:
-        RunPlaceholder();
+        OptionsScreen(*this).Run();
         break;
       default:
         RunAbout();

@@ -85,6 +85,12 @@ TEST_F(UpgradeTest, ABadMagicInTheMiddleLosesOnlyThatRecord) {
   WalkOldRecipeFile(OldRecord(255, 0, "Skipped") + wrongLength + OldRecord(0, 3, "Kept") + OldRecord(0, 3, "Cut", "abcdef").substr(0, 44),
                     [&](OldRecipeRecord&& r) { titles.push_back(r.title); });
   EXPECT_EQ(titles, (std::vector<std::string>{"Kept"}));
+
+  // A magic at the very start of the file belongs to no record; the walk
+  // goes on to the next one and ends.
+  titles.clear();
+  WalkOldRecipeFile("QXRS" + OldRecord(0, 3, "After"), [&](OldRecipeRecord&& r) { titles.push_back(r.title); });
+  EXPECT_EQ(titles, (std::vector<std::string>{"After"}));
 }
 
 TEST_F(UpgradeTest, ConvertsRecipesInformationTextsChaptersAndPhotos) {
