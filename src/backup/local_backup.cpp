@@ -94,8 +94,28 @@ bool CopyFileAs(const std::string& source, const std::string& target, std::strin
   int error = out.lastError();
   bool readFailed = false;
   if (ok) ::fchmod(out.fd(), st.st_mode & 07777);
-  std::string buffer(kCopyChunk, '\0');
-  while (ok) {
+  // With the system's own write call in place the kernel copies the bytes
+  // (no trip through this process); a replaced one (a test's full disk)
+  // sees every write.
+  bool kernelCopy = ok && FileLayerCalls().pwrite == SystemFileCalls().pwrite;
+  while (kernelCopy) {
+    ssize_t n = ::copy_file_range(in, nullptr, out.fd(), nullptr, kCopyChunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    if (n > 0) continue;
+    // A file system that cannot copy in the kernel takes the plain way,
+    // from the start.
+    if ((errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) &&
+        ::lseek(in, 0, SEEK_SET) == 0 && ::ftruncate(out.fd(), 0) == 0) {
+      kernelCopy = false;
+      break;
+    }
+    ok = false;
+    error = errno;
+    break;
+  }
+  std::string buffer(kernelCopy ? 0 : kCopyChunk, '\0');
+  while (ok && !kernelCopy) {
     ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
