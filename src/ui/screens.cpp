@@ -1,5 +1,6 @@
 #include "ui/screens.h"
 #include "ui/grocery_screen.h"
+#include "ui/meal_screen.h"
 #include "ui/options_screen.h"
 #include "ui/recipe_view.h"
 
@@ -107,11 +108,11 @@ void Screens::RunLoop() {
       case kScreenGrocery:
         GroceryScreen(*this).Run();
         break;
+      case kScreenMeals:
+        MealScreen(*this).Run();
+        break;
       case kScreenOptions:
         OptionsScreen(*this).Run();
-        break;
-      case kScreenMeals:
-        RunPlaceholder();
         break;
       default:
         RunAbout();
