@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/list_bar.h"
 #include "ui/screens.h"
 #include "widgets/list_widgets.h"
 #include "widgets/modal_loop.h"
@@ -145,24 +146,9 @@ ScrollThumb ManualImportScreen::Thumb() const {
   return ScrollThumb::Place(bar->y1, bar->y2 - bar->y1, lines_->count(), VisibleRows(), lines_->firstVisible);
 }
 
-void ManualImportScreen::PaintBar(int index) {
-  Gui& g = s_.gui;
-  const Control& c = g.table[size_t(index)];
-  g.canvas.FramedFill(c.x1, c.y1, c.x2, c.y2, kBarTrack, kListFrame);
-  const ScrollThumb t = Thumb();
-  if (!t.Scrolls() || t.trackHeight <= 4) return;
-  g.canvas.FramedFill(c.x1 + 2, t.top, c.x2 - 2, t.top + t.height, kBarThumb, kListFrame);
-}
+void ManualImportScreen::PaintBar(int index) { DrawListBar(s_.gui, s_.gui.table[size_t(index)], Thumb()); }
 
-void ManualImportScreen::RepaintList() {
-  Gui& g = s_.gui;
-  for (int id : {kIdManualList, kIdManualBar}) {
-    const int i = g.Find(id);
-    if (i < 0) continue;
-    g.DrawControl(i);
-    g.ShowControl(i);
-  }
-}
+void ManualImportScreen::RepaintList() { RepaintControls(s_.gui, {kIdManualList, kIdManualBar}); }
 
 void ManualImportScreen::ScrollTo(int first) {
   const int maxFirst = std::max(0, lines_->count() - VisibleRows());
@@ -317,16 +303,7 @@ bool ManualImportScreen::Run(ManualImportSession& session, ManualLines& lines) {
       KeepCurrentVisible();
       Paint();
     };
-    loop.repaint();
-    int id = 0;
-    while (!finished_ && loop.Next(id)) {
-      if (g.window.redraw) {
-        g.window.redraw = false;
-        loop.repaint();
-        continue;
-      }
-      Dispatch(id);
-    }
+    loop.Run([this] { return finished_; }, [this](int id) { Dispatch(id); });
     g.window.KillTimer(kTimerDragScroll);
   }
   ctx.screen = previous;

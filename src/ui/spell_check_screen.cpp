@@ -5,6 +5,7 @@
 #include "ingredients/text_ops.h"
 #include "spellcheck/dictionary.h"
 #include "spellcheck/walk.h"
+#include "ui/list_bar.h"
 #include "ui/screens.h"
 #include "ui/spell_check.h"
 #include "widgets/list_widgets.h"
@@ -59,16 +60,7 @@ class SpellCheckScreen {
     {
       ModalLoop loop(g);
       loop.repaint = [this] { Repaint(); };
-      loop.repaint();
-      int id = 0;
-      while (!stopped_ && loop.Next(id)) {
-        if (g.window.redraw) {
-          g.window.redraw = false;
-          loop.repaint();
-          continue;
-        }
-        Dispatch(id);
-      }
+      loop.Run([this] { return stopped_; }, [this](int id) { Dispatch(id); });
     }
     ctx.screen = previous;
     g.window.redraw = true;
@@ -151,15 +143,7 @@ class SpellCheckScreen {
     s_.gui.ShowAll();
   }
 
-  void RepaintList() {
-    Gui& g = s_.gui;
-    for (int id : {kIdSpellList, kIdSpellBar}) {
-      const int i = g.Find(id);
-      if (i < 0) continue;
-      g.DrawControl(i);
-      g.ShowControl(i);
-    }
-  }
+  void RepaintList() { RepaintControls(s_.gui, {kIdSpellList, kIdSpellBar}); }
 
   void PaintWord(int index) {
     Gui& g = s_.gui;
@@ -212,14 +196,7 @@ class SpellCheckScreen {
     return ScrollThumb::Place(bar->y1, bar->y2 - bar->y1, dict_.count(), dict_.rows, dict_.top);
   }
 
-  void PaintBar(int index) {
-    Gui& g = s_.gui;
-    const Control& c = g.table[size_t(index)];
-    g.canvas.FramedFill(c.x1, c.y1, c.x2, c.y2, kBarTrack, kListFrame);
-    const ScrollThumb t = Thumb();
-    if (!t.Scrolls() || t.trackHeight <= 4) return;
-    g.canvas.FramedFill(c.x1 + 2, t.top, c.x2 - 2, t.top + t.height, kBarThumb, kListFrame);
-  }
+  void PaintBar(int index) { DrawListBar(s_.gui, s_.gui.table[size_t(index)], Thumb()); }
 
   // Scrolling moves the first visible row; current follows into view.
   void ScrollTo(int top) {

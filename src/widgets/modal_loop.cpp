@@ -49,6 +49,19 @@ bool ModalLoop::Next(int& id) {
   return true;
 }
 
+void ModalLoop::Run(const std::function<bool()>& done, const std::function<void(int id)>& dispatch) {
+  if (repaint) repaint();
+  int id = 0;
+  while (!done() && Next(id)) {
+    if (gui_.window.redraw) {
+      gui_.window.redraw = false;
+      if (repaint) repaint();
+      continue;
+    }
+    dispatch(id);
+  }
+}
+
 FieldCaret::~FieldCaret() {
   if (index_ >= 0) gui_.window.KillTimer(kTimerCaret);
 }

@@ -31,6 +31,10 @@ class ModalLoop {
   bool Next(int& id);
   // Paints the dialog after a resize; every control unless replaced.
   std::function<void()> repaint;
+  // A full-window screen's loop: paints, then hands every event to
+  // `dispatch` until `done` answers true or the program quits; a redraw the
+  // window asks for repaints instead.
+  void Run(const std::function<bool()>& done, const std::function<void(int id)>& dispatch);
 
  private:
   Gui& gui_;

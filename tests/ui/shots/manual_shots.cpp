@@ -13,6 +13,7 @@
 #include "foundation/file.h"
 #include "import/collection_target.h"
 #include "import/import_files.h"
+#include "ui/shots/shot_support.h"
 #include "ui/manual_import_screen.h"
 #include "ui/screens.h"
 #include "widgets/harness.h"
@@ -26,16 +27,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string data = argv[1];
-  if (data.back() != '/') data += '/';
   const std::string prefix = argv[2];
-  CreateFolders(data);
   AppContext ctx;
-  ctx.SetFolders(data, data);
-  ctx.settings.window_x = 0;
-  ctx.settings.window_y = 0;
-  ctx.settings.window_wide = 1400;
-  ctx.settings.window_high = 900;
-  ctx.settings.screen_font = "Arial";
+  pantrela::testing::ShotSettings(ctx, data);
   const std::string text = data + "shot.txt";
   WriteFileAtomic(text,
                   "From the kitchen of Aunt Rose\r\n\r\nSour Cream\r\nCoffee Cake\r\nMakes 12 servings\r\n\r\n"
@@ -50,11 +44,7 @@ int main(int argc, char** argv) {
   if (!program.OpenWindow()) return 1;
   program.OpenDatabase();
   ui::Screens& s = *program.screens;
-  auto grab = [&](const std::string& name) {
-    SDL_Delay(400);
-    std::string cmd = "import -window root " + prefix + name + ".png";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "grab failed: %s\n", cmd.c_str());
-  };
+  auto grab = [&](const std::string& name) { pantrela::testing::GrabScreen(prefix, name); };
   auto key = [](SDL_Keycode k, Uint16 mod = KMOD_NONE, const char* t = nullptr) {
     return [=] { PushKey(k, mod, t); };
   };

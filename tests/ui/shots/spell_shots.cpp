@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/file.h"
+#include "ui/shots/shot_support.h"
 #include "ui/screens.h"
 #include "ui/spell_check.h"
 #include "widgets/harness.h"
@@ -24,16 +25,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string data = argv[1];
-  if (data.back() != '/') data += '/';
   const std::string prefix = argv[2];
-  CreateFolders(data);
   AppContext ctx;
-  ctx.SetFolders(data, data);
-  ctx.settings.window_x = 0;
-  ctx.settings.window_y = 0;
-  ctx.settings.window_wide = 1400;
-  ctx.settings.window_high = 900;
-  ctx.settings.screen_font = "Arial";
+  pantrela::testing::ShotSettings(ctx, data);
   if (!CopyFileBytes(argv[3], ctx.files.dictionary)) return 1;
   ui::Program program(ctx);
   if (!program.OpenWindow()) return 1;
@@ -46,11 +40,7 @@ int main(int argc, char** argv) {
                  "Stir in teh tomatoes and broth and simmr 20 minutes.\r\rServe hot with crusty bread.";
   ui::EditorAreas areas;
   ui::FillEditorAreas(r, areas);
-  auto grab = [&](const std::string& name) {
-    SDL_Delay(400);
-    std::string cmd = "import -window root " + prefix + name + ".png";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "grab failed: %s\n", cmd.c_str());
-  };
+  auto grab = [&](const std::string& name) { pantrela::testing::GrabScreen(prefix, name); };
   std::deque<std::function<void()>> steps;
   // Each step ends with input, so the wait after it wakes up.
   steps.push_back([&] {
