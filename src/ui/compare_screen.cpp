@@ -4,6 +4,7 @@
 
 #include "foundation/numtext.h"
 #include "foundation/wrap_text.h"
+#include "ui/full_window.h"
 #include "ui/screens.h"
 #include "widgets/list_widgets.h"
 #include "widgets/modal_loop.h"
@@ -58,12 +59,7 @@ void CompareScreen::Layout() {
   Gui& g = s_.gui;
   const int W = g.Width(), H = g.Height();
   int n = 0;
-  g.AddControl(n, {.id = kIdDecoration, .kind = kKindFill, .x1 = 0, .y1 = 0, .x2 = W, .y2 = H, .background = kPage});
-  // The top bar: icon and title image as on the tab bar, the caption in
-  // place of the tabs.
-  s_.AddTitleArea(n);
-  g.AddControl(n, {.id = kIdDecoration, .kind = kKindText, .x1 = 240, .y1 = 8, .x2 = W - 20, .y2 = 38,
-                   .foreground = kWhite, .font = kFontHeading24, .caption = kCompareCaption});
+  AddFullWindowTop(s_, n, kCompareCaption);
 
   // The pair counter between its arrows, the commands on the right.
   const int y1 = kTop, y2 = kTop + kButtonHigh;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/full_window.h"
 #include "ui/screens.h"
 #include "widgets/list_widgets.h"
 #include "widgets/modal_loop.h"
@@ -71,12 +72,7 @@ void ManualImportScreen::Layout() {
   Gui& g = s_.gui;
   const int W = g.Width(), H = g.Height();
   int n = 0;
-  g.AddControl(n, {.id = kIdDecoration, .kind = kKindFill, .x1 = 0, .y1 = 0, .x2 = W, .y2 = H, .background = kPage});
-  // The top bar: icon and title image as on the tab bar, the caption in
-  // place of the tabs.
-  s_.AddTitleArea(n);
-  g.AddControl(n, {.id = kIdDecoration, .kind = kKindText, .x1 = 240, .y1 = 8, .x2 = W - 20, .y2 = 38,
-                   .foreground = kWhite, .font = kFontHeading24, .caption = "Manual Import"});
+  AddFullWindowTop(s_, n, "Manual Import");
   g.AddControl(n, {.id = kIdManualInstruction, .kind = kKindText, .x1 = 20, .y1 = kTop - 2, .x2 = W - 20,
                    .y2 = kTop + 22, .foreground = kNavy, .font = kFontScreenBold,
                    .caption = session_ ? session_->Instruction() : ""});
