@@ -15,6 +15,8 @@ packages=(
   # tests and tools
   libgtest-dev libgmock-dev libbenchmark-dev clang
   xvfb imagemagick python3 python3-pyftpdlib poppler-utils libxml2-utils libmobi-tools
+  # desktop files: checks of the installed files, icons drawn from the SVG
+  desktop-file-utils appstream librsvg2-bin shared-mime-info libglib2.0-bin
   # a window manager and a window remote control for the maximise test
   openbox wmctrl x11-utils
 )

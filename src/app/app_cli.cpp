@@ -6,6 +6,8 @@
 
 #include "app/cli.h"
 #include "app/terminal_dialogs.h"
+#include "database/collection.h"
+#include "database/listing.h"
 #include "foundation/codepage.h"
 
 namespace pantrela::cli {
@@ -51,6 +53,16 @@ std::string TerminalText(const std::string& text) {
     }
   }
   return Cp1252ToUtf8(s);
+}
+
+uint32_t LoadRecipeByTitle(Collection& db, const std::string& titleUtf8) {
+  const uint32_t e = FindRecipeByTitle(db, Utf8ToCp1252(titleUtf8));
+  if (e == kNoEntry) {
+    std::fprintf(stderr, "pantrela-cli: no recipe titled \"%s\"\n", titleUtf8.c_str());
+    return kNoEntry;
+  }
+  db.LoadCurrent(uint64_t(db.Entry(e).fileOffset()));
+  return e;
 }
 
 void PrintText(std::FILE* out, const std::string& text) {

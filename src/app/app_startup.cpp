@@ -11,11 +11,16 @@
 #include <cerrno>
 
 #include "foundation/file.h"
+#include "foundation/hand_over.h"
 #include "foundation/numtext.h"
 #include "platform/system.h"
 
 #ifndef PANTRELA_INSTALL_PREFIX
 #define PANTRELA_INSTALL_PREFIX "/usr/local"
+#endif
+// Where the seed files sit in an install tree, from its bin folder.
+#ifndef PANTRELA_SEED_SUBDIR
+#define PANTRELA_SEED_SUBDIR "../share/pantrela"
 #endif
 
 namespace pantrela {
@@ -69,25 +74,31 @@ bool IsInstalled(const std::string& programFolder, const std::vector<std::string
   return false;
 }
 
+std::string SeedFolder(const std::string& programFolder) {
+  // "../" steps are taken off the program folder by name, so the folder
+  // reads as the install tree's own ("/usr/share/pantrela/").
+  std::string folder = programFolder;
+  std::string rest = WithSlash(PANTRELA_SEED_SUBDIR);
+  while (rest.rfind("../", 0) == 0 && folder.size() > 1) {
+    size_t cut = folder.rfind('/', folder.size() - 2);
+    if (cut == std::string::npos) break;
+    folder.resize(cut + 1);
+    rest.erase(0, 3);
+  }
+  std::string tree = folder + rest;
+  if (rest.empty() || rest.rfind("../", 0) == 0 || !IsDirectory(tree)) return programFolder;
+  return tree;
+}
+
 std::string ChooseDataFolder(const DataFolderChoice& in) {
   if (!in.dataDirOverride.empty()) return WithSlash(in.dataDirOverride);
   if (!in.envDataDir.empty()) return WithSlash(in.envDataDir);
-  if (IsInstalled(in.programFolder, in.installPrefixes) && !in.localAppData.empty())
+  if ((in.installTree || IsInstalled(in.programFolder, in.installPrefixes)) && !in.localAppData.empty())
     return WithSlash(in.localAppData) + kProgramName + "/";
   return in.programFolder;
 }
 
-std::string CommandLineText(const std::vector<std::string>& args) {
-  if (args.empty()) return {};
-  if (args.size() == 1)
-    return args[0].find(' ') == std::string::npos ? args[0] : "\"" + args[0] + "\"";
-  std::string out;
-  for (const auto& a : args) {
-    if (!out.empty()) out += ' ';
-    out += "\"" + a + "\"";
-  }
-  return out;
-}
+std::string CommandLineText(const std::vector<std::string>& args) { return JoinHandOverNames(args); }
 
 int AcquireInstanceLock(const std::string& dataFolder) {
   std::string path = dataFolder + kProgramName + ".lock";
@@ -108,7 +119,7 @@ void ReleaseInstanceLock(int fd) {
   ::close(fd);
 }
 
-void SeedDataFiles(const FileTable& files) {
+void SeedDataFiles(const FileTable& files, const std::string& seedFolder) {
   const struct {
     const char* seed;
     const std::string* target;
@@ -119,7 +130,7 @@ void SeedDataFiles(const FileTable& files) {
       {"z-setup747.dat", &files.settings},
   };
   for (const auto& s : seeds) {
-    std::string from = files.programFolder + s.seed;
+    std::string from = seedFolder + s.seed;
     const std::string& to = *s.target;
     if (from == to || !Exists(from) || IsDirectory(from)) continue;
     if (Exists(to)) {
@@ -194,6 +205,10 @@ StartResult StartUp(Application& app) {
   DataFolderChoice choice;
   choice.programFolder = programFolder;
   choice.installPrefixes = DefaultInstallPrefixes();
+  // An install tree anywhere (a staging folder, a home prefix) counts as
+  // installed: its seeds are in its share folder, not beside the program.
+  app.seedFolder = SeedFolder(programFolder);
+  choice.installTree = app.seedFolder != programFolder;
   choice.localAppData = platform::SpecialFolderPath(platform::SpecialFolder::LocalAppData);
   choice.dataDirOverride = opt.dataDirOverride;
   choice.envDataDir = opt.envDataDir;
@@ -257,7 +272,7 @@ StartResult StartUp(Application& app) {
   // 19-22. Takeover and upgrades of older data files.
   if (!app.RunStage(Stage::Upgrade)) return Abandon(app);
   // 23. Seeds, never over an existing data file.
-  SeedDataFiles(ctx.files);
+  SeedDataFiles(ctx.files, app.seedFolder);
   // 24. Second settings read: a freshly seeded file takes effect.
   ReadSettings(ctx.settings, f.settings, ctx.workArea);
   // 25-27. The recipe database and the lists.

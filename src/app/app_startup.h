@@ -64,6 +64,7 @@ struct Application {
   std::vector<LifecycleStep> steps;
   std::vector<std::shared_ptr<void>> layerObjects;
   int instanceLock = -1;  // file descriptor holding the single-instance lock
+  std::string seedFolder;  // where the "z-" seed files are read from (see SeedFolder)
   // The recipe database, set by the Database stage once the master index is
   // loaded and verified and the lists are built.
   Collection* collection = nullptr;
@@ -100,19 +101,20 @@ struct DataFolderChoice {
   std::string localAppData;            // $XDG_DATA_HOME or ~/.local/share/, ends with '/'
   std::string dataDirOverride;         // --data-dir
   std::string envDataDir;              // PANTRELA_DATA_DIR
+  bool installTree = false;            // the program sits in an install tree (SeedFolder)
 };
 // The data folder, ending with '/': the option, else the environment
-// variable, else localAppData + "Pantrela/" for an installed program, else
-// the program folder (portable).
+// variable, else localAppData + "Pantrela/" for an installed program (by
+// prefix or install tree), else the program folder (portable).
 std::string ChooseDataFolder(const DataFolderChoice& in);
 bool IsInstalled(const std::string& programFolder, const std::vector<std::string>& installPrefixes);
 // The install prefix the program was built for, "/usr/" and "/opt/", each
 // ending with '/', in lower case.
 std::vector<std::string> DefaultInstallPrefixes();
 
-// The text handed over in "command.dat" for a list of arguments: one
-// argument as it is (quoted when it holds a space), several each in double
-// quotes, separated by single spaces.
+// The text handed over in "command.dat" for a list of arguments: one plain
+// argument as it is, otherwise each in double quotes (a quote inside doubled),
+// separated by single spaces (JoinHandOverNames).
 std::string CommandLineText(const std::vector<std::string>& args);
 
 // Single instance: an advisory lock on "Pantrela.lock" in the data folder.
@@ -121,10 +123,16 @@ std::string CommandLineText(const std::vector<std::string>& args);
 int AcquireInstanceLock(const std::string& dataFolder);
 void ReleaseInstanceLock(int fd);
 
-// Copies every "z-" seed file of the program folder whose data file does not
+// The folder of the "z-" seed files: the share folder of the install tree
+// ("../share/pantrela/" from a bin folder, as `cmake --install` lays it out)
+// when that folder exists, else the program folder itself (a portable copy,
+// the build tree). Ends with '/'.
+std::string SeedFolder(const std::string& programFolder);
+
+// Copies every "z-" seed file of the seed folder whose data file does not
 // exist yet. An empty settings file counts as missing: the first settings
 // read leaves one behind, and it holds nothing a seed could overwrite.
-void SeedDataFiles(const FileTable& files);
+void SeedDataFiles(const FileTable& files, const std::string& seedFolder);
 
 // Removes what a killed run leaves in the data folder: the temporary files
 // of the atomic rewrites and the compaction file "Recipe860.bak" (regular

@@ -3,6 +3,7 @@
 // shuts down.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ const std::vector<Command>& Commands();
 void PrintText(std::FILE* out, const std::string& text);
 // The same conversion as a string.
 std::string TerminalText(const std::string& text);
+
+// Loads the recipe with that title (UTF-8) into the current record and
+// answers its index entry; kNoEntry with a note on standard error when there
+// is none.
+uint32_t LoadRecipeByTitle(Collection& db, const std::string& titleUtf8);
 
 // The whole companion: parses the options, starts up, runs the command and
 // shuts down. Returns the exit status.

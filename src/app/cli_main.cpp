@@ -26,6 +26,11 @@ int Info(Session& s, const std::vector<std::string>& args) {
     std::printf("%-17s ", label);
     PrintText(stdout, *path);
     std::printf("\n");
+    if (path == &f.programFolder && s.app) {
+      std::printf("%-17s ", "Seed folder");
+      PrintText(stdout, s.app->seedFolder);
+      std::printf("\n");
+    }
   }
   return kOk;
 }

@@ -16,22 +16,10 @@
 namespace pantrela::cli {
 namespace {
 
-// Loads the recipe with that title into the current record; kNoEntry with a
-// note on standard error when there is none.
-uint32_t LoadByTitle(Collection& db, const std::string& titleUtf8) {
-  const uint32_t e = FindRecipeByTitle(db, Utf8ToCp1252(titleUtf8));
-  if (e == kNoEntry) {
-    std::fprintf(stderr, "pantrela-cli: no recipe titled \"%s\"\n", titleUtf8.c_str());
-    return kNoEntry;
-  }
-  db.LoadCurrent(uint64_t(db.Entry(e).fileOffset()));
-  return e;
-}
-
 int SetPhoto(Session& s, const std::vector<std::string>& args) {
   if (args.size() != 2) return kUsage;
   Collection& db = s.db();
-  const uint32_t e = LoadByTitle(db, args[0]);
+  const uint32_t e = LoadRecipeByTitle(db, args[0]);
   if (e == kNoEntry) return kFailed;
   if (!Exists(args[1]) || IsDirectory(args[1])) {
     std::fprintf(stderr, "pantrela-cli: no file \"%s\"\n", args[1].c_str());
@@ -46,7 +34,7 @@ int SetPhoto(Session& s, const std::vector<std::string>& args) {
 int GetPhoto(Session& s, const std::vector<std::string>& args) {
   if (args.size() != 2) return kUsage;
   Collection& db = s.db();
-  if (LoadByTitle(db, args[0]) == kNoEntry) return kFailed;
+  if (LoadRecipeByTitle(db, args[0]) == kNoEntry) return kFailed;
   const std::string& photo = db.current().photo;
   if (!HasPhoto(db.current())) {
     db.dialogs().Message(kNoPhotoAttached, "OK", 1);

@@ -94,8 +94,28 @@ bool CopyFileAs(const std::string& source, const std::string& target, std::strin
   int error = out.lastError();
   bool readFailed = false;
   if (ok) ::fchmod(out.fd(), st.st_mode & 07777);
-  std::string buffer(kCopyChunk, '\0');
-  while (ok) {
+  // With the system's own write call in place the kernel copies the bytes
+  // (no trip through this process); a replaced one (a test's full disk)
+  // sees every write.
+  bool kernelCopy = ok && FileLayerCalls().pwrite == SystemFileCalls().pwrite;
+  while (kernelCopy) {
+    ssize_t n = ::copy_file_range(in, nullptr, out.fd(), nullptr, kCopyChunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    if (n > 0) continue;
+    // A file system that cannot copy in the kernel takes the plain way,
+    // from the start.
+    if ((errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) &&
+        ::lseek(in, 0, SEEK_SET) == 0 && ::ftruncate(out.fd(), 0) == 0) {
+      kernelCopy = false;
+      break;
+    }
+    ok = false;
+    error = errno;
+    break;
+  }
+  std::string buffer(kernelCopy ? 0 : kCopyChunk, '\0');
+  while (ok && !kernelCopy) {
     ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -168,48 +188,40 @@ std::string OldRecipeFileProblem(const std::string& path) {
   return {};
 }
 
-std::string FixedRecordsProblem(const std::string& path, size_t recordSize, const char* kind) {
-  File f = File::Open(OpenMode::Read, path);
-  if (f.Size() % recordSize != 0) return std::string("is not a ") + kind + " file";
-  return {};
-}
-
-std::string GroceryFileProblem(const std::string& path) {
+// Reads the file and walks it entry by entry: `entryAt` gives the length of
+// the entry at an offset, 0 when the bytes there are not one.
+std::string EntriesProblem(const std::string& path, const char* kind, size_t (*entryAt)(std::string_view, size_t)) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return "cannot be read";
-  if (bytes.size() % 200 != 0) return "is not a grocery file";
-  for (size_t p = 0; p < bytes.size(); p += 200)
-    if (bytes.compare(p, 2, "GS") != 0 || bytes.compare(p + 198, 2, "GE") != 0) return "is not a grocery file";
-  return {};
-}
-
-std::string SettingsFileProblem(const std::string& path) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return "cannot be read";
-  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-  uint64_t p = 0;
-  while (p < bytes.size()) {
-    if (bytes.size() - p < 8 || GetLE16(b + p) != 0xD431) return "is not a settings file";
-    const uint64_t len = 8 + uint64_t(GetLE16(b + p + 2)) + GetLE32(b + p + 4);
-    if (len > bytes.size() - p) return "is not a settings file";
-    p += len;
+  for (size_t p = 0; p < bytes.size();) {
+    const size_t length = entryAt(bytes, p);
+    if (length == 0 || length > bytes.size() - p) return std::string("is not a ") + kind + " file";
+    p += length;
   }
   return {};
 }
 
+size_t GroceryRecordAt(std::string_view b, size_t p) {
+  return b.size() - p >= 200 && b.compare(p, 2, "GS") == 0 && b.compare(p + 198, 2, "GE") == 0 ? 200 : 0;
+}
+size_t MealRecordAt(std::string_view b, size_t p) { return b.size() - p >= kEventSize ? kEventSize : 0; }
+size_t SettingsEntryAt(std::string_view b, size_t p) {
+  const auto* u = reinterpret_cast<const uint8_t*>(b.data()) + p;
+  if (b.size() - p < 8 || GetLE16(u) != 0xD431) return 0;
+  return 8 + size_t(GetLE16(u + 2)) + size_t(GetLE32(u + 4));
+}
+size_t DictionaryEntryAt(std::string_view b, size_t p) {
+  const auto* u = reinterpret_cast<const uint8_t*>(b.data()) + p;
+  const size_t length = u[0], word = b.size() - p > 1 ? u[1] : 0;
+  if (length < 3 || length > b.size() - p || 2 + word >= length || 3 + word + u[2 + word] != length) return 0;
+  return length;
+}
+
+std::string GroceryFileProblem(const std::string& path) { return EntriesProblem(path, "grocery", GroceryRecordAt); }
+std::string MealProblem(const std::string& path) { return EntriesProblem(path, "meal", MealRecordAt); }
+std::string SettingsFileProblem(const std::string& path) { return EntriesProblem(path, "settings", SettingsEntryAt); }
 std::string DictionaryFileProblem(const std::string& path) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return "cannot be read";
-  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-  size_t p = 0;
-  while (p < bytes.size()) {
-    const size_t len = b[p];
-    if (len < 3 || len > bytes.size() - p) return "is not a dictionary file";
-    const size_t word = b[p + 1];
-    if (2 + word >= len || 3 + word + b[p + 2 + word] != len) return "is not a dictionary file";
-    p += len;
-  }
-  return {};
+  return EntriesProblem(path, "dictionary", DictionaryEntryAt);
 }
 
 // One file a restore takes over: its lower-case name in the source, the
@@ -219,8 +231,6 @@ struct TakenFile {
   std::string target;  // plain name in the data folder
   std::string (*problem)(const std::string& path);
 };
-
-std::string MealProblem(const std::string& p) { return FixedRecordsProblem(p, kEventSize, "meal"); }
 
 // The takeover's groups in copying order; a group is taken when the source
 // holds any of its files.

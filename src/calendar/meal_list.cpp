@@ -252,14 +252,21 @@ void MealPlanner::MoveOrCopyMarked(bool copy) {
   }
   const std::optional<Ymd> to = forms_.PickDate(today());
   if (!to) return;
-  int64_t last = 0;
+  const int64_t last = MoveOrCopyMarkedTo(*to, copy);
+  cal_.SortAndSaveEvents();
+  ShowDate(*to);
+  if (last) SelectEvent(last);
+}
+
+int64_t MealPlanner::MoveOrCopyMarkedTo(const Ymd& to, bool copy, std::optional<size_t> follow) {
+  int64_t last = 0, followed = 0;
   // Only the marked events that have a row in the window.
   std::vector<size_t> handled;
   for (const MealRow& r : rows)
     if (!r.dayRow && cal_.Marked(r.event)) handled.push_back(r.event);
   for (size_t i : handled) {
     EventRecord e = cal_.Event(i);
-    e.setDate(*to);
+    e.setDate(to);
     if (copy) {
       e.id = db_.ctx().ids.Make();
       cal_.Append(e);
@@ -267,10 +274,24 @@ void MealPlanner::MoveOrCopyMarked(bool copy) {
       cal_.SetEvent(i, e);
     }
     last = e.id;
+    if (follow && *follow == i) followed = e.id;
   }
+  return follow ? followed : last;
+}
+
+void MealPlanner::DropMarkedEvents(int fromRow, int toRow, bool copy) {
+  if (!IsEventRow(fromRow) || toRow < 0 || toRow >= int(rows.size())) return;
+  const size_t dragged = rows[size_t(fromRow)].event;
+  if (!cal_.Marked(dragged)) {
+    DropEvent(fromRow, toRow, copy);
+    return;
+  }
+  const Ymd to = RowDate(toRow);
+  if (!copy && RowDate(fromRow) == to) return;
+  const int64_t follow = MoveOrCopyMarkedTo(to, copy, dragged);
   cal_.SortAndSaveEvents();
-  ShowDate(*to);
-  if (last) SelectEvent(last);
+  BuildMealList();
+  SelectEvent(follow);
 }
 
 void MealPlanner::DropEvent(int fromRow, int toRow, bool copy) {

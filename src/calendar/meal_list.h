@@ -14,6 +14,7 @@
 
 #include "calendar/events.h"
 #include "database/collection.h"
+#include "database/recipe_ops.h"
 #include "foundation/dates.h"
 
 namespace pantrela {
@@ -37,7 +38,6 @@ struct MealRow {
 
 // Program texts.
 inline constexpr const char* kMonthShortNames = "Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec";
-inline constexpr const char* kNoRecipesSelected = "No recipes have been selected.";
 inline constexpr const char* kNoMealSelected = "No meal has been selected";
 inline constexpr const char* kNoMealsOnCalendar = "No meals on the calendar";
 inline constexpr const char* kNoMealsSelected = "No meals selected";
@@ -111,6 +111,10 @@ class MealPlanner {
   // Drops the event of `fromRow` on the date of `toRow`: moved, or copied
   // with a new event id.
   void DropEvent(int fromRow, int toRow, bool copy);
+  // A drag of a marked event carries every marked event that has a row in
+  // the window: all are moved to the date of `toRow`, or copied there with
+  // new event ids. The dragged event (or its copy) is selected.
+  void DropMarkedEvents(int fromRow, int toRow, bool copy);
   void GotoFirstMeal() { GotoEndMeal(true); }
   void GotoLastMeal() { GotoEndMeal(false); }
   // Chooses "Recipes Selected For Meals" and makes the recipe with that
@@ -128,6 +132,10 @@ class MealPlanner {
   Ymd RowDate(int row) const { return rows[size_t(row)].date; }
   int64_t SelectedEventId() const;
   void MoveOrCopyMarked(bool copy);
+  // Moves or copies the marked events of the window to `to`; returns the
+  // id the event at block place `follow` has afterwards (0 when it was not
+  // handled) or, with no `follow`, the id of the last one handled.
+  int64_t MoveOrCopyMarkedTo(const Ymd& to, bool copy, std::optional<size_t> follow = std::nullopt);
   void GotoEndMeal(bool first);
   EventRecord NewEvent(const Ymd& date, int kind);
   void ClearMarks();

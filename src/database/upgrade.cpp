@@ -84,15 +84,17 @@ void WalkOldRecipeFile(const OldFileBytes& bytes, uint64_t size, const std::func
       // The record that owns the next magic starts four bytes before it.
       const size_t span = size_t(std::min<uint64_t>(kOldResyncSpan, size - p));
       const uint8_t* s = bytes(p, span);
-      const void* hit = s ? ::memmem(s, span, kMagic, 4) : nullptr;
+      // A magic in the first four bytes of the file has no record before it.
+      size_t from = p < 4 ? 4 - size_t(p) : 0;
+      const void* hit = s && from < span ? ::memmem(s + from, span - from, kMagic, 4) : nullptr;
       if (!hit) {
         p += kOldResyncSpan;
         continue;
       }
-      const uint64_t k = uint64_t(static_cast<const uint8_t*>(hit) - s);
-      // A magic in the first four bytes would step back; the header found
-      // there is read next and always moves on by at least 36 bytes.
-      p = p + k >= 4 ? p + k - 4 : 0;
+      // The owner of a magic in this header's first four bytes starts up to
+      // four bytes back; its header is read next and moves on by at least
+      // 36 bytes, so the walk always gets further.
+      p = p + uint64_t(static_cast<const uint8_t*>(hit) - s) - 4;
       continue;
     }
     if (o.kind == 255 || !o.LengthAddsUp()) {

@@ -444,7 +444,10 @@ void Window::Record(const SDL_Event& e) {
         KillTimer(kTimerButtonRelease);
         in_.pressed = true;
       } else if (e.button.button == SDL_BUTTON_RIGHT) {
+        // As for the left button: the release timer of an earlier click
+        // must not clear this press.
         in_.heldButton = 2;
+        KillTimer(kTimerButtonRelease);
         in_.pressed = true;
       }
       break;

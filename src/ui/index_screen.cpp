@@ -444,8 +444,9 @@ bool IndexScreen::RunControl(int id) {
       return true;
     }
     case kIdDelete: DeleteSelected(); return true;
+    case kIdNewMeal: s_.Meals().AddMealsFromRecipes(); return true;
     // Commands whose screens do not exist yet: drawn, doing nothing.
-    case kIdPrint: case kIdNewMeal:
+    case kIdPrint:
     case kIdWebImport:
       return true;
     default: return false;
@@ -730,8 +731,7 @@ void IndexScreen::RecipeMenu(int x, int y) {
   ClampScroll(false);
 }
 
-// The meal calendar adds the checked recipes here once it exists.
-void IndexScreen::AddSelectedToMeals(int, int) {}
+void IndexScreen::AddSelectedToMeals(int, int) { s_.Meals().AddMealsFromRecipes(); }
 
 void IndexScreen::CopyRecipes(int x, int y) { CopyOrMoveCommand(s_.collection, false, x, y); }
 void IndexScreen::MoveRecipes(int x, int y) { CopyOrMoveCommand(s_.collection, true, x, y); }

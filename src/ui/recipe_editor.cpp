@@ -11,6 +11,7 @@
 #include "platform/clipboard.h"
 #include "ui/recipe_view.h"
 #include "ui/screens.h"
+#include "ui/spell_check.h"
 #include "widgets/text_area.h"
 
 namespace pantrela::ui {
@@ -30,24 +31,11 @@ enum EditorIds : int {
 
 constexpr const char* kNoPhotoOnClipboard = "There is no photo on the clipboard";
 
-// Leading and trailing bytes of value 32 or below removed.
-std::string TrimControl(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && static_cast<unsigned char>(s[a]) <= 32) ++a;
-  while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32) --b;
-  return s.substr(a, b - a);
-}
-
 class Editor {
  public:
   explicit Editor(Screens& s) : s_(s), rec_(s.collection.current()) {
     info_ = rec_.kind() == kKindInfo;
-    SetupTitleArea(areas_[0]);
-    SetupTextArea(areas_[1]);
-    SetupTextArea(areas_[2]);
-    areas_[0].text = rec_.title.substr(0, 79);
-    areas_[1].text = rec_.ingredients;
-    areas_[2].text = rec_.directions;
+    FillEditorAreas(rec_, areas_);
     focus_ = 0;
   }
 
@@ -408,15 +396,13 @@ class Editor {
       s_.dialogs.Message("Please select a chapter for this recipe!", "OK");
       return Paint();
     }
-    rec_.title = title;
-    rec_.ingredients = info_ ? std::string() : TrimControl(Area(1).text);
-    rec_.directions = TrimControl(Area(2).text);
+    StoreEditorAreas(areas_, rec_);
     result_ = 1;
   }
 
   Screens& s_;
   CurrentRecord& rec_;
-  std::array<TextArea, 3> areas_;
+  EditorAreas areas_;
   int focus_ = 0;
   bool caretOn_ = true;  // the blinking caret's phase
   bool info_ = false;
@@ -428,7 +414,43 @@ void RunEditFlow(Screens& s, uint32_t oldEntry, bool hit) {
   SaveCurrentRecord(s.collection, oldEntry, hit);
 }
 
+// Leading and trailing bytes of value 32 or below removed.
+std::string TrimControl(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) <= 32) ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32) --b;
+  return s.substr(a, b - a);
+}
+
 }  // namespace
+
+int AreaField::ReplaceSelection(std::string_view text) {
+  const int from = std::clamp(a_.HasSelection() ? a_.SelLow() : a_.caret, 0, a_.length());
+  InsertText(a_, text);
+  return std::max(0, a_.caret - from);
+}
+
+void FillEditorAreas(const CurrentRecord& record, EditorAreas& areas) {
+  SetupTitleArea(areas[0]);
+  SetupTextArea(areas[1]);
+  SetupTextArea(areas[2]);
+  areas[0].text = record.title.substr(0, 79);
+  areas[1].text = record.ingredients;
+  areas[2].text = record.directions;
+  // Until a window places them, lines are as wide as the buffer: only line
+  // breaks start a line.
+  for (TextArea& a : areas) {
+    a.left = a.capacity;
+    a.right = 0;
+    LayoutText(a);
+  }
+}
+
+void StoreEditorAreas(const EditorAreas& areas, CurrentRecord& record) {
+  record.title = TrimSpaces(areas[0].text);
+  record.ingredients = record.kind() == kKindInfo ? std::string() : TrimControl(areas[1].text);
+  record.directions = TrimControl(areas[2].text);
+}
 
 int RunRecipeEditor(Screens& screens) { return Editor(screens).Run(); }
 

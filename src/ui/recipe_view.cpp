@@ -432,6 +432,11 @@ void RecipeView::Export() {
   for (uint32_t e : ticked) db.SetChecked(e, true);
 }
 
+void RecipeView::NewMeal() {
+  MealPlanner& meals = s_.Meals();
+  meals.AddEvent(meals.today(), kEventMeal);
+}
+
 void RecipeView::Delete() {
   if (s_.dialogs.Message(kConfirmDeleteRecipe, "OK|Cancel", 2) != 1) return;
   DeleteRecipeAt(s_.collection, s_.collection.recipeList().current);
@@ -484,8 +489,9 @@ void RecipeView::Dispatch(int id) {
     case kIdViewEdit: Edit(); break;
     case kIdViewDelete: Delete(); break;
     case kIdViewExport: Export(); break;
-    // Print and New Meal come with their own screens.
-    case kIdViewPrint: case kIdViewNewMeal: repaint = false; break;
+    case kIdViewNewMeal: NewMeal(); break;
+    // Print comes with its own screen.
+    case kIdViewPrint: repaint = false; break;
     case 0:
       repaint = false;
       if (in.keyDown) {

@@ -69,6 +69,9 @@ class RecipeView {
   void Edit();
   // "Export>": the export menu for the recipe on show.
   void Export();
+  // "New Meal": the recipe on show as a meal on today's date, through the
+  // event form.
+  void NewMeal();
 
  private:
   void ScrollTo(int y);

@@ -1,5 +1,7 @@
 #include "ui/screens.h"
 #include "ui/grocery_screen.h"
+#include "ui/meal_screen.h"
+#include "ui/options_screen.h"
 #include "ui/recipe_view.h"
 
 #include <SDL2/SDL.h>
@@ -10,7 +12,9 @@
 #include <cstdlib>
 
 #include "foundation/file.h"
+#include "foundation/hand_over.h"
 #include "foundation/shell.h"
+#include "platform/drop_links.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 
@@ -34,38 +38,9 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> HandOverFileNames(const std::string& text) {
-  std::string list;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 3, "\" \"") == 0) {
-      list.push_back('\0');
-      i += 2;
-    } else if (text[i] != '"') {
-      list.push_back(text[i]);
-    }
-  }
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t z = list.find('\0', start);
-    std::string name = list.substr(start, z == std::string::npos ? std::string::npos : z - start);
-    if (!name.empty()) out.push_back(name);
-    if (z == std::string::npos) break;
-    start = z + 1;
-  }
-  return out;
-}
+std::vector<std::string> HandOverFileNames(const std::string& text) { return SplitHandOverNames(text); }
 
-std::string HandOverText(const std::vector<std::string>& files) {
-  if (files.empty()) return {};
-  if (files.size() == 1) return files[0].find(' ') == std::string::npos ? files[0] : "\"" + files[0] + "\"";
-  std::string out;
-  for (const auto& f : files) {
-    if (!out.empty()) out += ' ';
-    out += "\"" + f + "\"";
-  }
-  return out;
-}
+std::string HandOverText(const std::vector<std::string>& files) { return JoinHandOverNames(files); }
 
 // ---------------------------------------------------------------- Screens
 
@@ -134,8 +109,10 @@ void Screens::RunLoop() {
         GroceryScreen(*this).Run();
         break;
       case kScreenMeals:
+        MealScreen(*this).Run();
+        break;
       case kScreenOptions:
-        RunPlaceholder();
+        OptionsScreen(*this).Run();
         break;
       default:
         RunAbout();
@@ -272,6 +249,8 @@ bool Program::OpenWindow() {
   ctx.SetDialogs(&s.dialogs);
   s.gui.window.onOther = [&s](const SDL_Event& e) { s.OnDrop(e); };
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  // Links from a browser and UTF-8 text drops, which SDL leaves out.
+  platform::WatchDroppedLinks();
   s.startTick = int64_t(SDL_GetTicks64()) + 1;
   // The first screen, empty until the lists are built.
   ctx.screen = kScreenRecipes;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calendar/events.h"
+#include "calendar/meal_list.h"
 #include "database/collection.h"
 #include "database/search.h"
 #include "foundation/context.h"
@@ -49,6 +50,7 @@ inline constexpr int kTimerAutoScroll = 401;
 
 class Screens;
 class RecipeView;
+class MealScreen;
 
 // Geometry of one list of the index screen.
 struct ListBox {
@@ -194,6 +196,12 @@ class Screens {
   IndexScreen index;
   // The recipe view while it is the screen on show, else null.
   RecipeView* recipeView = nullptr;
+  // The meal calendar while it is the screen on show, else null.
+  MealScreen* mealScreen = nullptr;
+  // The meal list of the Meals tab with its window of days and selection,
+  // kept while the program runs; the index screen and the recipe view add
+  // meals through it. Made on first use.
+  MealPlanner& Meals();
   // The photo "Copy Photo" put on the clipboard, served while we hold it.
   platform::ClipboardOffer clipboardOffer;
   int importFormat = 0;     // chosen import format; not saved, 0 at every start
@@ -220,6 +228,8 @@ class Screens {
 
  private:
   std::vector<std::string> dropped_;
+  std::unique_ptr<MealForms> mealForms_;
+  std::unique_ptr<MealPlanner> meals_;
 };
 
 // The windowed start-up and shut-down steps around the screen loop.

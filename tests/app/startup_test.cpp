@@ -46,12 +46,36 @@ TEST(DataFolder, Choice) {
   EXPECT_FALSE(IsInstalled("/usr2/bin/", prefixes));
 }
 
+// An install tree anywhere (a staging folder, a home prefix) counts as
+// installed, and its seeds come from its share folder.
+TEST(DataFolder, InstallTreeReadsSeedsFromItsShareFolder) {
+  TempDir dir;
+  const std::string program = dir / "tree/bin/", share = dir / "tree/share/pantrela/";
+  ASSERT_TRUE(CreateFolders(program));
+  EXPECT_EQ(SeedFolder(program), program);  // no share folder: a portable copy
+  ASSERT_TRUE(CreateFolders(share));
+  EXPECT_EQ(SeedFolder(program), share);
+  DataFolderChoice in{program, {"/usr/"}, "/home/c/.local/share/", "", "", true};
+  EXPECT_EQ(ChooseDataFolder(in), "/home/c/.local/share/Pantrela/");
+
+  WriteBytes(program + "z-recipe860.dat", "beside the program");
+  WriteBytes(share + "z-recipe860.dat", "from the share folder");
+  Application app;
+  app.options.programPath = program + "pantrela";
+  app.options.dataDirOverride = dir / "data/";
+  ASSERT_EQ(StartUp(app), StartResult::Running);
+  EXPECT_EQ(app.seedFolder, share);
+  EXPECT_EQ(ReadBytes(dir / "data/Recipe860.dat"), "from the share folder");
+  ShutDown(app);
+}
+
 TEST(CommandLine, HandOverText) {
   EXPECT_EQ(CommandLineText({}), "");
   EXPECT_EQ(CommandLineText({"/r/a.mmf"}), "/r/a.mmf");
   EXPECT_EQ(CommandLineText({"http://x.org/r?id=1"}), "http://x.org/r?id=1");
   EXPECT_EQ(CommandLineText({"/r/my file.mmf"}), "\"/r/my file.mmf\"");
   EXPECT_EQ(CommandLineText({"/r/a.mmf", "/r/b c.mxp"}), "\"/r/a.mmf\" \"/r/b c.mxp\"");
+  EXPECT_EQ(CommandLineText({"/r/Mom's \"best\".mmf"}), "\"/r/Mom's \"\"best\"\".mmf\"");
 }
 
 // A program folder with seeds and a separate data folder.

@@ -25,6 +25,7 @@ namespace {
 
 using testing::FileFault;
 using testing::LE;
+using testing::RawOldRecord;
 using testing::RawRecord;
 using testing::ReadBytes;
 using testing::WriteBytes;
@@ -245,25 +246,13 @@ TEST(LocalBackup, BackupOntoAFullDiskSaysWhatFailed) {
   EXPECT_FALSE(Exists(chosen + "Pantrela/Recipe860.dat"));
 }
 
-// The old record layout, by hand.
-std::string OldRecord(uint8_t kind, uint16_t chapter, const std::string& title, const std::string& ingr = "",
-                      const std::string& dirs = "", const std::string& photo = "", uint8_t servings = 0) {
-  std::string h = LE(40 + title.size() + ingr.size() + dirs.size() + photo.size(), 4) + "QXRS";
-  h += char(kind);
-  h += char(title.size());
-  h += LE(ingr.size(), 4) + LE(dirs.size(), 4) + LE(photo.size(), 4) + std::string(8, '\0') + LE(chapter, 2);
-  h += char(servings);
-  h += std::string(7, '\0');
-  return h + title + ingr + dirs + photo;
-}
-
 TEST(LocalBackup, AFolderWithOnlyTheOldRecipeFileIsRestoredAndConverted) {
   DataFolder b;
   FillOtherCollection(b);
   const std::string grocery = ReadBytes(b.ctx.files.grocery), meals = ReadBytes(b.ctx.files.meal);
   testing::TempDir old;
-  WriteBytes(old / "RECIPE34.DAT", OldRecord(2, 7, "Breads") + OldRecord(0, 7, "Rye Bread", "flour", "Bake.") +
-                                       OldRecord(1, 9, "Notes", "Keep it warm."));
+  WriteBytes(old / "RECIPE34.DAT", RawOldRecord(2, 7, "Breads") + RawOldRecord(0, 7, "Rye Bread", "flour", "Bake.") +
+                                       RawOldRecord(1, 9, "Notes", "Keep it warm."));
   ASSERT_TRUE(FolderHoldsBackup(old.path()));
   b.dialogs.buttons = {1};
   const std::string folder = old.path();
@@ -288,7 +277,7 @@ TEST(LocalBackup, OldMealsAreMatchedWithTheRestoredRecipesIgnoringCase) {
   DataFolder b;
   FillOtherCollection(b);
   testing::TempDir old;
-  WriteBytes(old / "recipe34.dat", OldRecord(0, 1, "Rye Bread") + OldRecord(0, 1, "RYE BREAD"));
+  WriteBytes(old / "recipe34.dat", RawOldRecord(0, 1, "Rye Bread") + RawOldRecord(0, 1, "RYE BREAD"));
   std::string meal(100, '\0');
   meal.replace(4, 2, LE(2026, 2));
   meal[6] = 12;
@@ -330,7 +319,7 @@ TEST(LocalBackup, BadBackupsLeaveTheCollectionAsItWas) {
       {"foreign meal file", "Event860.dat", "not meals", "Event860.dat is not a meal file"},
       {"foreign settings file", "Setup747.dat", "window_x=3", "Setup747.dat is not a settings file"},
       {"foreign dictionary", "Spell54.dat", "word list\n", "Spell54.dat is not a dictionary file"},
-      {"old file cut short", "Recipe34.dat", OldRecord(0, 1, "Pie", "apples").substr(0, 45),
+      {"old file cut short", "Recipe34.dat", RawOldRecord(0, 1, "Pie", "apples").substr(0, 45),
        "Recipe34.dat is cut short"},
   };
   for (const Case& c : cases) {

@@ -47,6 +47,19 @@ inline std::string RawRecipe(int64_t id, int64_t chapter, const std::string& tit
 
 inline std::string RawChapter(int64_t key, const std::string& name) { return RawRecord(0, key, 2, {{1, name}}); }
 
+// A record of the previous generation's recipe file byte for byte; the
+// bytes the reader never looks at are filled with 0x11 and 0x22.
+inline std::string RawOldRecord(uint8_t kind, uint16_t chapter, const std::string& title, const std::string& ingr = "",
+                                const std::string& dirs = "", const std::string& photo = "", uint8_t servings = 0) {
+  std::string h = LE(40 + title.size() + ingr.size() + dirs.size() + photo.size(), 4) + "QXRS";
+  h += char(kind);
+  h += char(title.size());
+  h += LE(ingr.size(), 4) + LE(dirs.size(), 4) + LE(photo.size(), 4) + std::string(8, '\x11') + LE(chapter, 2);
+  h += char(servings);
+  h += std::string(7, '\x22');
+  return h + title + ingr + dirs + photo;
+}
+
 class DbTest : public ::testing::Test {
  protected:
   DbTest() {

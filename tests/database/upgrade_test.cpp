@@ -11,17 +11,6 @@
 namespace pantrela::testing {
 namespace {
 
-std::string OldRecord(uint8_t kind, uint16_t chapter, const std::string& title, const std::string& ingr = "",
-                      const std::string& dirs = "", const std::string& photo = "", uint8_t servings = 0) {
-  std::string h = LE(40 + title.size() + ingr.size() + dirs.size() + photo.size(), 4) + "QXRS";
-  h += char(kind);
-  h += char(title.size());
-  h += LE(ingr.size(), 4) + LE(dirs.size(), 4) + LE(photo.size(), 4) + std::string(8, '\x11') + LE(chapter, 2);
-  h += char(servings);
-  h += std::string(7, '\x22');
-  return h + title + ingr + dirs + photo;
-}
-
 // A 2 x 2 24-bit BMP file image.
 std::string SmallBmp() {
   std::string px;
@@ -60,39 +49,45 @@ class UpgradeTest : public DbTest {
 };
 
 TEST_F(UpgradeTest, ABadMagicInTheMiddleLosesOnlyThatRecord) {
-  std::string second = OldRecord(0, 3, "Second", "b");
+  std::string second = RawOldRecord(0, 3, "Second", "b");
   second.replace(4, 4, "XXXX");
-  const std::string file = OldRecord(0, 3, "First", "a") + second + OldRecord(0, 3, "Third", "c");
+  const std::string file = RawOldRecord(0, 3, "First", "a") + second + RawOldRecord(0, 3, "Third", "c");
   std::vector<std::string> titles;
   WalkOldRecipeFile(file, [&](OldRecipeRecord&& r) { titles.push_back(r.title); });
   EXPECT_EQ(titles, (std::vector<std::string>{"First", "Third"}));
 
   // The chapter pass steps 16000 bytes from a bad magic and so misses a
   // chapter record right behind it.
-  const std::string chapters = OldRecord(2, 1, "One") + second + OldRecord(2, 2, "Two");
+  const std::string chapters = RawOldRecord(2, 1, "One") + second + RawOldRecord(2, 2, "Two");
   EXPECT_EQ(OldChapterNumbers(chapters), (std::vector<uint16_t>{1}));
-  std::string far = OldRecord(2, 1, "One") + second + std::string(16000, ' ');
-  far += OldRecord(2, 2, "Two");
+  std::string far = RawOldRecord(2, 1, "One") + second + std::string(16000, ' ');
+  far += RawOldRecord(2, 2, "Two");
   // 16000 bytes on from the damaged record lands inside the padding, which
   // is no header either: the walk ends there without finding "Two".
   EXPECT_EQ(OldChapterNumbers(far), (std::vector<uint16_t>{1}));
 
   // Kind 255 and a wrong length are stepped over; the conversion finds the
   // next record by its magic.
-  std::string wrongLength = OldRecord(0, 3, "Wrong", "x");
+  std::string wrongLength = RawOldRecord(0, 3, "Wrong", "x");
   wrongLength.replace(0, 4, LE(99, 4));
   titles.clear();
-  WalkOldRecipeFile(OldRecord(255, 0, "Skipped") + wrongLength + OldRecord(0, 3, "Kept") + OldRecord(0, 3, "Cut", "abcdef").substr(0, 44),
+  WalkOldRecipeFile(RawOldRecord(255, 0, "Skipped") + wrongLength + RawOldRecord(0, 3, "Kept") + RawOldRecord(0, 3, "Cut", "abcdef").substr(0, 44),
                     [&](OldRecipeRecord&& r) { titles.push_back(r.title); });
   EXPECT_EQ(titles, (std::vector<std::string>{"Kept"}));
+
+  // A magic at the very start of the file belongs to no record; the walk
+  // goes on to the next one and ends.
+  titles.clear();
+  WalkOldRecipeFile("QXRS" + RawOldRecord(0, 3, "After"), [&](OldRecipeRecord&& r) { titles.push_back(r.title); });
+  EXPECT_EQ(titles, (std::vector<std::string>{"After"}));
 }
 
 TEST_F(UpgradeTest, ConvertsRecipesInformationTextsChaptersAndPhotos) {
   const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + "rest";
   WriteBytes(ctx.files.recipe34,
-             OldRecord(0, 7, "Rye Bread", "2 cups rye", "Bake.", SmallBmp(), 6) + OldRecord(2, 7, "Breads") +
-                 OldRecord(1, 7, "Oven Notes", "Preheat well.", "unused") +
-                 OldRecord(0, 40, "Lost Soup", "", "", jpeg) + OldRecord(2, 7, "Breads Again"));
+             RawOldRecord(0, 7, "Rye Bread", "2 cups rye", "Bake.", SmallBmp(), 6) + RawOldRecord(2, 7, "Breads") +
+                 RawOldRecord(1, 7, "Oven Notes", "Preheat well.", "unused") +
+                 RawOldRecord(0, 40, "Lost Soup", "", "", jpeg) + RawOldRecord(2, 7, "Breads Again"));
   ASSERT_TRUE(UpgradeRecipeFile(db));
   EXPECT_EQ(dialogs.Messages().front(), "Your recipe database needs to be upgraded.|This may take several minutes.");
   bool chapterPass = false, conversion = false;
@@ -134,7 +129,7 @@ TEST_F(UpgradeTest, ConvertsRecipesInformationTextsChaptersAndPhotos) {
 
   // Once the current file exists nothing is converted again.
   const std::string converted = ReadBytes(ctx.files.recipe);
-  WriteBytes(ctx.files.recipe34, OldRecord(0, 1, "Other"));
+  WriteBytes(ctx.files.recipe34, RawOldRecord(0, 1, "Other"));
   dialogs.shown.clear();
   ASSERT_TRUE(UpgradeRecipeFile(db));
   EXPECT_EQ(ReadBytes(ctx.files.recipe), converted);
@@ -142,7 +137,7 @@ TEST_F(UpgradeTest, ConvertsRecipesInformationTextsChaptersAndPhotos) {
 }
 
 TEST_F(UpgradeTest, AFullDiskLeavesNoRecipeFile) {
-  WriteBytes(ctx.files.recipe34, OldRecord(0, 1, "Rye Bread", "flour"));
+  WriteBytes(ctx.files.recipe34, RawOldRecord(0, 1, "Rye Bread", "flour"));
   {
     FileFault full(FileFault::kWrite, 1, ENOSPC);
     EXPECT_FALSE(UpgradeRecipeFile(db));
