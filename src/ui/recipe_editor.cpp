@@ -245,7 +245,11 @@ class Editor {
         rec_.photo.clear();
         Paint();
         return;
-      case kIdEdSpell: return;  // the spell check arrives with its own screen
+      case kIdEdSpell:
+        RunSpellCheck(s_, areas_, info_);
+        Layout();
+        Paint();
+        return;
       case kIdEdResize: Resize(); return;
       case kIdEdServes: Servings(); return;
       case kIdEdSave: Save(); return;

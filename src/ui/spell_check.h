@@ -56,4 +56,22 @@ struct AreaWalk {
   spell::SpellWalk walk;
 };
 
+// Control ids of the spell-check screen.
+enum SpellIds : int {
+  kIdSpellList = 550, kIdSpellUp = 551, kIdSpellDown = 552, kIdSpellBar = 553,
+  kIdSpellWord = 560, kIdSpellCount = 561,
+  kIdSpellAdd = 700, kIdSpellEdit = 701, kIdSpellDelete = 702, kIdSpellNext = 703, kIdSpellReplace = 706,
+  kIdSpellCorrect = 708, kIdSpellStop = 709,
+};
+inline constexpr int kKindSpellList = 550;
+inline constexpr int kKindSpellBar = 553;
+inline constexpr int kKindSpellWord = 560;
+inline constexpr const char* kNoWordToCorrect = "No Word To Correct";
+
+// The spell-check screen over the editor's areas: loads the dictionary,
+// walks from the start of the title and handles the commands until "Stop"
+// or quitting. The areas keep the corrections; the selection of the field
+// the walk ended in is cleared.
+void RunSpellCheck(Screens& screens, EditorAreas& areas, bool info);
+
 }  // namespace pantrela::ui

@@ -302,6 +302,29 @@ TEST(LocalBackup, OldMealsAreMatchedWithTheRestoredRecipesIgnoringCase) {
   EXPECT_FALSE(Exists(b.ctx.files.dataFolder + "event40.dat"));
 }
 
+TEST(LocalBackup, AnOldInstallationIsTakenOverOnlyIntoAnEmptyDataFolder) {
+  DataFolder f;
+  const std::string old = f.ctx.files.programFolder + "qx_data/";
+  CreateFolders(old);
+  WriteBytes(old + "Recipe34.dat", RawOldRecord(0, 1, "Rye Bread", "flour"));
+  WriteBytes(old + "Event40.dat", std::string(100, '\0'));
+  TakeOverOldInstallation(f.ctx);
+  EXPECT_TRUE(Exists(f.ctx.files.recipe));
+  EXPECT_FALSE(Exists(f.ctx.files.recipe34));
+  EXPECT_TRUE(Exists(f.ctx.files.meal));
+  // The old installation is read, never changed.
+  EXPECT_TRUE(Exists(old + "Recipe34.dat"));
+  f.Open();
+  ASSERT_EQ(Records(f).size(), 1u);
+  EXPECT_EQ(Records(f)[0].title, "Rye Bread");
+
+  // With a recipe file in the data folder nothing is taken over again.
+  WriteBytes(old + "Recipe34.dat", RawOldRecord(0, 1, "Other"));
+  const std::string recipes = ReadBytes(f.ctx.files.recipe);
+  TakeOverOldInstallation(f.ctx);
+  EXPECT_EQ(ReadBytes(f.ctx.files.recipe), recipes);
+}
+
 // Bad backups: a clear message, and the collection exactly as it was.
 TEST(LocalBackup, BadBackupsLeaveTheCollectionAsItWas) {
   const std::string good = RawRecord(0x3F50000000000301, kSoups, kKindRecipe, {{1, "Pie"}, {2, "apples"}});

@@ -5,6 +5,7 @@
 
 #include "backup/local_backup.h"
 #include "foundation/file.h"
+#include "support/fake_vendor.h"
 #include "ui_harness.h"
 
 namespace pantrela::ui::testing {
@@ -134,6 +135,70 @@ TEST_F(OptionsScreenTest, BackupAndRestoreThroughTheBrowser) {
   EXPECT_EQ(Titles(), before);
   EXPECT_EQ(Db().recipeList().current, 0);
   EXPECT_FALSE(Exists(RestoreStagingFolder(ctx.files)));
+}
+
+}  // namespace
+}  // namespace pantrela::ui::testing
+
+namespace pantrela::ui::testing {
+namespace {
+
+// Cloud Restore from the Options screen against a stand-in server: the
+// question, the login form prefilled from the stored account, the download;
+// afterwards the lists start at the top of the restored collection and the
+// meal calendar holds the restored meals.
+TEST_F(OptionsScreenTest, CloudRestoreReplacesTheCollectionAndReloadsTheMeals) {
+  WriteSmallCollection();
+  std::string grocery(200, '\0');
+  grocery.replace(0, 2, "GS");
+  grocery.replace(90, 5, "Flour");
+  grocery.replace(198, 2, "GE");
+  EventRecord meal;
+  meal.id = 0x3F50000000000777;
+  meal.year = 2031;
+  meal.month = 5;
+  meal.day = 2;
+  meal.kind = kEventMeal;
+  meal.recipeId = 0x3F50000000000123;
+  meal.title = "Cloud Pie";
+  const std::string record =
+      "A-0000000000000000\r\nB-0000000000000001\r\nC-3F50000000000123\r\nD-00000000000003E9\r\nE-0\r\n"
+      "G-Cloud Pie\r\nH-4\r\nI-2 cups apples\r\n##\r\n";
+  pantrela::testing::FakeVendor server([&](const std::string& req) {
+    using pantrela::testing::FakeVendor;
+    if (req.find("list-files.php") != std::string::npos)
+      return FakeVendor::Ok("success\r\nrecords.rcp - 10\r\nchapters.dat - 10\r\nGrocery747.dat - 200\r\n"
+                            "Event860.dat - 100\r\n");
+    if (req.find("/records.rcp") != std::string::npos) return FakeVendor::Ok(record);
+    if (req.find("/chapters.dat") != std::string::npos) return FakeVendor::Ok("3E9\tBreads\r\n");
+    if (req.find("/Grocery747.dat") != std::string::npos) return FakeVendor::Ok(grocery);
+    if (req.find("/Event860.dat") != std::string::npos) return FakeVendor::Ok(meal.Bytes());
+    return FakeVendor::Ok("");
+  });
+  setenv("PANTRELA_VENDOR_URL", ("http://" + server.host() + "/").c_str(), 1);
+  ctx.settings.cloud_user = "cook1";
+  ctx.settings.cloud_password = "secret1";
+  Open();
+  std::string question;
+  OpenOptions();
+  steps.push_back([&] { PushClick(CX(kIdOptCloudRestore), CY(kIdOptCloudRestore)); });
+  steps.push_back([&] {
+    for (const widgets::Control& c : Gui().table)
+      if (c.caption.rfind("Restoring a backup", 0) == 0) question = c.caption;
+    EXPECT_TRUE(ClickCaption("OK"));
+  });
+  steps.push_back([&] { EXPECT_TRUE(ClickCaption("OK")); });        // the login form, prefilled
+  steps.push_back([&] { PushKey(SDLK_RETURN, KMOD_NONE, "\r"); });  // "Restore Completed Successfully"
+  steps.push_back([&] {});
+  Run();
+  setenv("PANTRELA_VENDOR_URL", "https://vendor.example/", 1);
+  EXPECT_EQ(question, "Restoring a backup will overwrite your current recipe collection!");
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Cloud Pie"});
+  EXPECT_EQ(Db().recipeList().current, 0);
+  EXPECT_EQ(ReadBytes(ctx.files.grocery), grocery);
+  ASSERT_EQ(program->screens->calendar.count(), 1u);
+  EXPECT_EQ(program->screens->calendar.Event(0).title, "Cloud Pie");
+  EXPECT_TRUE(program->screens->calendar.IsPlanned(0x3F50000000000123));
 }
 
 }  // namespace
