@@ -3,8 +3,8 @@
 // today, in an offscreen window: opening it (file read, the 200-day list,
 // layout and paint), and a drag of one of 50 marked meals onto another day
 // through press, move and release, the sort and save of the whole file and
-// the repaint included. The baseline is the same paint without the file and
-// the list (a repaint of the open screen).
+// the repaint included. Baselines: a repaint of the open screen, and the
+// synced write of a file of the meal file's size (the floor of every save).
 #include <benchmark/benchmark.h>
 #include <SDL2/SDL.h>
 
@@ -159,6 +159,17 @@ void BM_DragFiftyMarkedMeals(benchmark::State& state) {
   state.counters["lastDropMs"] = m.lastDropMs;
 }
 BENCHMARK(BM_DragFiftyMarkedMeals)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The floor under the drag: the synced write of a file as large as the
+// meal file, through the same temporary name and rename, in the same folder.
+void BM_SyncedWriteOfTheMealFileSize(benchmark::State& state) {
+  const std::string bytes(size_t(kEvents + kMarked) * kEventSize, 'x');
+  const std::string path = DataFolder() + "floor.dat";
+  for (auto _ : state)
+    if (!WriteFileAtomic(path, bytes)) std::abort();
+  DeleteFile(path);
+}
+BENCHMARK(BM_SyncedWriteOfTheMealFileSize)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -87,9 +87,30 @@ EventRecord EventRecord::FromBytes(const ByteImage& block, size_t o) {
   return e;
 }
 
+namespace {
+
+// A number that is not negative with at least `width` digits, zeros in
+// front (what the masks "0000" and "00" give); the sort makes 20,000 keys.
+void AppendDigits(std::string& out, int value, int width) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 11);
+  for (int i = n; i < width; ++i) out.push_back('0');
+  while (n > 0) out.push_back(digits[--n]);
+}
+
+}  // namespace
+
 std::string EventSortKey(const EventRecord& e) {
-  std::string key = Format(e.year, "0000") + Format(e.month, "00") + Format(e.day, "00") +
-                    Format(MealTimePosition(e.mealTime), "00");
+  std::string key;
+  key.reserve(10 + e.title.size());
+  AppendDigits(key, std::max(0, e.year), 4);
+  AppendDigits(key, std::max(0, e.month), 2);
+  AppendDigits(key, std::max(0, e.day), 2);
+  AppendDigits(key, MealTimePosition(e.mealTime), 2);
   std::string title = e.title;
   textops::LowerInPlace(title);
   return key + title;
@@ -135,12 +156,13 @@ void MealCalendar::LoadEvents() {
     ctx_.Log("Load Events: the last " + Plain(int64_t(bytes.size() % kEventSize)) +
              " bytes are not a whole record and were left out");
   block_.bytes().reserve(whole * kEventSize);
-  const ByteImage file(std::string_view(bytes).substr(0, whole * kEventSize));
+  const std::string_view all(bytes);
+  auto get8 = [&](size_t o) { return int(uint8_t(all[o])); };
   for (size_t r = 0; r < whole; ++r) {
     const size_t o = r * kEventSize;
-    const int kind = file.Get8(o + kEvKind);
+    const int kind = get8(o + kEvKind);
     if (kind == kEventDeleted) continue;
-    const int y = file.Get16(o + kEvYear), m = file.Get8(o + kEvMonth), d = file.Get8(o + kEvDay);
+    const int y = get8(o + kEvYear) | get8(o + kEvYear + 1) << 8, m = get8(o + kEvMonth), d = get8(o + kEvDay);
     // A zero date part is kept (the next save drops it); a date that
     // cannot exist, or a kind the calendar does not know, is damage.
     const bool zeroPart = y == 0 || m == 0 || d == 0;
@@ -150,8 +172,8 @@ void MealCalendar::LoadEvents() {
       continue;
     }
     const size_t at = block_.size();
-    block_.Append(std::string_view(bytes).substr(o, kEventSize));
-    if (file.GetBytes(o + kEvTitle, kEventSize - kEvTitle).find('\0') == std::string::npos) {
+    block_.Append(all.substr(o, kEventSize));
+    if (all.substr(o + kEvTitle, kEventSize - kEvTitle).find('\0') == std::string_view::npos) {
       ctx_.Log("Load Events: record " + Plain(int64_t(r + 1)) + " has a title without its end; cut to 75 characters");
       block_.Set8(at + kEventSize - 1, 0);
     }
@@ -190,7 +212,12 @@ bool MealCalendar::SortAndSaveEvents() {
     LoadEvents();
     return false;
   }
-  LoadEvents();
+  // The block becomes what was just written and synced, as a reload of the
+  // file would give it, without reading 2 MB back.
+  ctx_.Log("Load Events");
+  block_ = ByteImage(out);
+  loaded_ = true;
+  RebuildPlanned();
   return true;
 }
 

@@ -290,8 +290,12 @@ void MealPlanner::DropMarkedEvents(int fromRow, int toRow, bool copy) {
   if (!copy && RowDate(fromRow) == to) return;
   const int64_t follow = MoveOrCopyMarkedTo(to, copy, dragged);
   cal_.SortAndSaveEvents();
-  BuildMealList();
-  SelectEvent(follow);
+  // Selecting the event rebuilds the list on its date; after a failed save
+  // the event may not be there, and the list is rebuilt on its own.
+  bool stored = false;
+  for (size_t i = 0; i < cal_.count() && !stored; ++i) stored = cal_.EventId(i) == follow;
+  if (stored) SelectEvent(follow);
+  else BuildMealList();
 }
 
 void MealPlanner::DropEvent(int fromRow, int toRow, bool copy) {

@@ -4,7 +4,9 @@
 // recipe and the chapter of planned recipes across a restart.
 #include <unistd.h>
 
+#include "calendar/calendar_fixture.h"
 #include "calendar/events.h"
+#include "calendar/meal_export.h"
 #include "foundation/file.h"
 #include "support/file_faults.h"
 #include "ui/meal_screen.h"
@@ -14,18 +16,9 @@
 namespace pantrela::ui::testing {
 namespace {
 
-std::string LE(uint64_t v, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-  return s;
-}
-
-// One "Event860.dat" record.
+// One "Event860.dat" record on a date.
 std::string Ev(int64_t id, const Ymd& d, int time, int kind, int64_t recipe, const std::string& title, int flags = 0) {
-  std::string r = LE(uint64_t(id), 8) + LE(uint64_t(d.year), 2) + char(d.month) + char(d.day) + char(time) +
-                  char(kind) + char(flags) + '\0' + LE(uint64_t(recipe), 8) + title;
-  r.resize(100, '\0');
-  return r;
+  return pantrela::testing::Ev(id, d.year, d.month, d.day, time, kind, flags, recipe, title);
 }
 
 class MealScreenTest : public UiTest {
@@ -355,6 +348,47 @@ TEST_F(MealScreenTest, ADropOverALinkLeavesTheLinkedFileAlone) {
   ASSERT_EQ(ev.size(), 2u);
   EXPECT_EQ(ev[1].date(), AddDays(today, 1));
   EXPECT_EQ(ev[1].title, "Rye");
+}
+
+// "Export>" and "Print" refuse without a marked event; with one, "Export>"
+// sends the meal list of the marked events to the clipboard.
+TEST_F(MealScreenTest, ExportWantsMarksAndSendsTheMealListToTheClipboard) {
+  WriteSmallCollection();
+  WriteBytes(ctx.files.meal, Ev(951, today, 18, kEventMeal, 0, "Rye") + Ev(952, today, 32, kEventNote, 0, "Fruit"));
+  Open();
+  SDL_SetClipboardText("before");
+  std::vector<bool> refused;
+  bool sawMenu = false;
+  steps.push_back([&] { ClickTab(kScreenMeals); });
+  for (int id : {kIdMealExport, kIdMealPrint}) {
+    steps.push_back([&, id] { PushClick(CX(id), CY(id)); });
+    steps.push_back([&] {
+      refused.push_back(Shows(kNoMealsHaveBeenSelected));
+      PushKey(SDLK_RETURN);
+    });
+  }
+  steps.push_back([&] { PushClick(Meals().TickX(), RowY(Planner().todayRow + 1)); });  // Rye
+  steps.push_back([&] { PushClick(CX(kIdMealExport), CY(kIdMealExport)); });
+  steps.push_back([&] {
+    sawMenu = ctx.popupUp && Gui().Find(widgets::kIdDropList) >= 0;
+    PushKey(SDLK_DOWN);
+  });
+  steps.push_back([&] { PushKey(SDLK_DOWN); });
+  steps.push_back([&] { PushKey(SDLK_RETURN); });  // to the Clipboard
+  std::string clip;
+  steps.push_back([&] {
+    char* text = SDL_GetClipboardText();
+    clip = text ? text : "";
+    SDL_free(text);
+  });
+  Run();
+  EXPECT_EQ(refused, (std::vector<bool>{true, true}));
+  EXPECT_TRUE(sawMenu);
+  const std::string day = MealLongDate(today);
+  EXPECT_EQ(clip.rfind("Pantrela Meal List\r\n", 0), 0u) << clip;
+  EXPECT_NE(clip.find(day + "\r\n" + std::string(day.size(), '-') + "\r\nDinner - Rye\r\n"), std::string::npos)
+      << clip;
+  EXPECT_EQ(clip.find("Fruit"), std::string::npos) << clip;
 }
 
 }  // namespace
