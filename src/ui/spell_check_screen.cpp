@@ -5,8 +5,9 @@
 #include "ingredients/text_ops.h"
 #include "spellcheck/dictionary.h"
 #include "spellcheck/walk.h"
-#include "ui/list_bar.h"
+#include "ui/full_window.h"
 #include "ui/screens.h"
+#include "ui/scroll_column.h"
 #include "ui/spell_check.h"
 #include "widgets/list_widgets.h"
 #include "widgets/modal_loop.h"
@@ -22,7 +23,7 @@ constexpr int kScreenSpellCheck = 12;
 constexpr int kTopBar = 44;
 constexpr int kButtonWide = 96;
 constexpr int kButtonHigh = 34;
-constexpr int kArrowWide = 20;
+constexpr int kArrowWide = 20;  // the scroll column
 constexpr uint32_t kSelection = Rgb(200, 214, 240);
 constexpr uint32_t kPanel = Rgb(246, 248, 250);
 constexpr uint32_t kMisspelled = Rgb(176, 0, 0);
@@ -81,10 +82,7 @@ class SpellCheckScreen {
     const int ph = 3 * L + 200 + dict_.rows * rh;
     const int px = (W - pw) / 2, py = kTopBar + std::max(0, (H - kTopBar - ph) / 2);
     int n = 0;
-    g.AddControl(n, {.id = kIdDecoration, .kind = kKindFill, .x2 = W, .y2 = H, .background = kPage});
-    s_.AddTitleArea(n);
-    g.AddControl(n, {.id = kIdDecoration, .kind = kKindText, .x1 = 240, .y1 = 8, .x2 = W - 20, .y2 = 38,
-                     .foreground = kWhite, .font = kFontHeading24, .caption = "Spell Check"});
+    AddFullWindowTop(s_, n, "Spell Check");
     g.AddControl(n, {.id = kIdDecoration, .kind = kKindFramedFill, .x1 = px, .y1 = py, .x2 = px + pw,
                      .y2 = py + ph, .foreground = kPanel, .background = kListFrame});
     const int x1 = px + 20, x2 = px + pw - 20;
@@ -108,12 +106,7 @@ class SpellCheckScreen {
     column_ = column;
     g.AddControl(n, {.id = kIdSpellList, .kind = kKindSpellList, .x1 = x1, .y1 = listY1_, .x2 = listX2, .y2 = listY2_,
                      .foreground = kBlack, .background = kWhite, .font = kFontScreen});
-    g.AddControl(n, {.id = kIdSpellUp, .kind = kKindButton, .x1 = listX2, .y1 = listY1_, .x2 = x2,
-                     .y2 = listY1_ + kArrowWide, .foreground = kBlack, .background = kButtonFace, .caption = "ARROW_UP"});
-    g.AddControl(n, {.id = kIdSpellBar, .kind = kKindSpellBar, .x1 = listX2, .y1 = listY1_ + kArrowWide + 1, .x2 = x2,
-                     .y2 = listY2_ - kArrowWide - 1, .foreground = kBlack, .background = kBarTrack});
-    g.AddControl(n, {.id = kIdSpellDown, .kind = kKindButton, .x1 = listX2, .y1 = listY2_ - kArrowWide, .x2 = x2,
-                     .y2 = listY2_, .foreground = kBlack, .background = kButtonFace, .caption = "ARROW_DOWN"});
+    column_.Add(g, n, listX2, listY1_, x2, listY2_);
     const int count = int(std::size(kButtons));
     const int gap = std::min(20, std::max(4, (x2 - x1 - count * kButtonWide) / (count - 1)));
     int bx = x1 + std::max(0, (x2 - x1 - count * kButtonWide - (count - 1) * gap) / 2);
@@ -143,7 +136,15 @@ class SpellCheckScreen {
     s_.gui.ShowAll();
   }
 
-  void RepaintList() { RepaintControls(s_.gui, {kIdSpellList, kIdSpellBar}); }
+  void RepaintList() {
+    Gui& g = s_.gui;
+    for (int id : {kIdSpellList, kIdSpellBar}) {
+      const int i = g.Find(id);
+      if (i < 0) continue;
+      g.DrawControl(i);
+      g.ShowControl(i);
+    }
+  }
 
   void PaintWord(int index) {
     Gui& g = s_.gui;
@@ -190,13 +191,9 @@ class SpellCheckScreen {
     cv.SetClip(0, 0, g.Width(), g.Height());
   }
 
-  ScrollThumb Thumb() const {
-    const Control* bar = s_.gui.ById(kIdSpellBar);
-    if (!bar) return ScrollThumb{};
-    return ScrollThumb::Place(bar->y1, bar->y2 - bar->y1, dict_.count(), dict_.rows, dict_.top);
+  void PaintBar(int index) {
+    ScrollColumn::PaintBar(s_.gui, index, column_.Thumb(s_.gui, dict_.count(), dict_.rows, dict_.top));
   }
-
-  void PaintBar(int index) { DrawListBar(s_.gui, s_.gui.table[size_t(index)], Thumb()); }
 
   // Scrolling moves the first visible row; current follows into view.
   void ScrollTo(int top) {
@@ -299,33 +296,13 @@ class SpellCheckScreen {
   void Dispatch(int id) {
     Gui& g = s_.gui;
     const InputState& in = g.Input();
-    if (barDrag_) {
-      if (in.heldButton == 1 && !in.released) {
-        const ScrollThumb t = Thumb();
-        if (t.Scrolls()) ScrollTo(t.PositionFor(in.mouseY, barGrab_));
-      } else {
-        barDrag_ = false;
-      }
+    int top = dict_.top;
+    if (column_.Handle(g, dict_.count(), dict_.rows, 1, top)) {
+      if (top != dict_.top) ScrollTo(top);
       return;
     }
     if (in.pressed && g.overId == kIdSpellList) {
       PressInList();
-      return;
-    }
-    if (in.pressed && g.overId == kIdSpellBar && in.heldButton == 1) {
-      const ScrollThumb t = Thumb();
-      barGrab_ = t.GrabAt(in.mouseY);
-      barDrag_ = true;
-      if (t.Scrolls()) ScrollTo(t.PositionFor(in.mouseY, barGrab_));
-      return;
-    }
-    if (in.heldButton == 1 && (in.pressed || (in.timer && in.lastTimer == platform::kTimerRepeat)) &&
-        (g.pressedId == kIdSpellUp || g.pressedId == kIdSpellDown)) {
-      ScrollTo(dict_.top + (g.pressedId == kIdSpellUp ? -1 : 1));
-      return;
-    }
-    if (in.wheelSteps != 0) {
-      ScrollTo(dict_.top - in.wheelSteps);
       return;
     }
     if (id == kIdSpellUp || id == kIdSpellDown) return;
@@ -349,8 +326,7 @@ class SpellCheckScreen {
   Gui::KindPainter oldList_, oldBar_, oldWord_;
   bool stopped_ = false;
   bool endShown_ = false;
-  bool barDrag_ = false;
-  int barGrab_ = 0;
+  ScrollColumn column_{kIdSpellUp, kIdSpellBar, kIdSpellDown, kKindSpellBar};
   int listY1_ = 0, listY2_ = 0, column_ = 0;
 };
 
