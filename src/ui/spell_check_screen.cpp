@@ -103,7 +103,7 @@ class SpellCheckScreen {
     y += L + 4;
     listY1_ = y;
     listY2_ = y + dict_.rows * rh + 2;
-    column_ = column;
+    replacementX_ = column;
     g.AddControl(n, {.id = kIdSpellList, .kind = kKindSpellList, .x1 = x1, .y1 = listY1_, .x2 = listX2, .y2 = listY2_,
                      .foreground = kBlack, .background = kWhite, .font = kFontScreen});
     column_.Add(g, n, listX2, listY1_, x2, listY2_);
@@ -186,7 +186,7 @@ class SpellCheckScreen {
       cv.SetClip(c.x1 + 1, y, c.x2 - 1, std::min(c.y2 - 1, y + rh));
       if (row == dict_.current) cv.FramedFill(c.x1 + 1, y, c.x2 - 1, y + rh - 1, kSelection, kNavy);
       cv.DrawText(c.x1 + 6, y + 1, platform::kTextLeft, kBlack, font, dict_.Word(row));
-      cv.DrawText(column_ + 4, y + 1, platform::kTextLeft, kNavy, font, dict_.Replacement(row));
+      cv.DrawText(replacementX_ + 4, y + 1, platform::kTextLeft, kNavy, font, dict_.Replacement(row));
     }
     cv.SetClip(0, 0, g.Width(), g.Height());
   }
@@ -327,7 +327,7 @@ class SpellCheckScreen {
   bool stopped_ = false;
   bool endShown_ = false;
   ScrollColumn column_{kIdSpellUp, kIdSpellBar, kIdSpellDown, kKindSpellBar};
-  int listY1_ = 0, listY2_ = 0, column_ = 0;
+  int listY1_ = 0, listY2_ = 0, replacementX_ = 0;
 };
 
 }  // namespace
