@@ -17,16 +17,7 @@ namespace {
 
 using namespace pantrela;
 
-AppContext& Ctx() {
-  static AppContext ctx;
-  static const bool ready = [] {
-    const char* n = std::getenv("PANTRELA_BENCH_RECIPES");
-    bench::UseGeneratedCollection(ctx, n ? std::atoi(n) : 100000);
-    return true;
-  }();
-  (void)ready;
-  return ctx;
-}
+AppContext& Ctx() { return bench::GeneratedBenchContext(); }
 
 void BM_LoadAndVerifyIndex(benchmark::State& state) {
   AppContext& ctx = Ctx();

@@ -16,16 +16,7 @@ namespace {
 
 using namespace pantrela;
 
-AppContext& Ctx() {
-  static AppContext ctx;
-  static const bool ready = [] {
-    const char* n = std::getenv("PANTRELA_BENCH_RECIPES");
-    bench::UseGeneratedCollection(ctx, n ? std::atoi(n) : 100000);
-    return true;
-  }();
-  (void)ready;
-  return ctx;
-}
+AppContext& Ctx() { return bench::GeneratedBenchContext(); }
 
 const std::vector<Fingerprint>& Prints() {
   static const std::vector<Fingerprint> prints = [] {

@@ -17,6 +17,17 @@ void Require(bool written, const std::string& path) {
   std::exit(1);
 }
 
+AppContext& GeneratedBenchContext() {
+  static AppContext ctx;
+  static const bool ready = [] {
+    const char* n = std::getenv("PANTRELA_BENCH_RECIPES");
+    UseGeneratedCollection(ctx, n ? std::atoi(n) : 100000);
+    return true;
+  }();
+  (void)ready;
+  return ctx;
+}
+
 namespace {
 
 const char* const kWords[] = {

@@ -29,6 +29,11 @@ uint64_t GenerateCollection(AppContext& ctx, const GeneratorOptions& options);
 // runs ("pantrela-bench-<recipes>/"). The context is pointed at it.
 void UseGeneratedCollection(AppContext& ctx, int recipes);
 
+// The context every benchmark of a program shares: pointed at the generated
+// collection of PANTRELA_BENCH_RECIPES recipes (100,000 without it), which
+// is made on first use.
+AppContext& GeneratedBenchContext();
+
 // Ends the benchmark with a message when a file could not be written.
 void Require(bool written, const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "database/duplicates.h"
 #include "database/recipe_ops.h"
 #include "export/destinations.h"
 #include "foundation/file.h"
@@ -12,6 +13,7 @@
 #include "import/collection_target.h"
 #include "import/import_files.h"
 #include "platform/window.h"
+#include "ui/compare_screen.h"
 #include "ui/manual_import_screen.h"
 #include "ui/screens.h"
 #include "ui/recipe_view.h"
@@ -241,13 +243,9 @@ void IndexScreen::PaintList(int index, bool chapters) {
 }
 
 void IndexScreen::PaintScrollBar(int index) {
-  Gui& g = s_.gui;
-  const Control& c = g.table[size_t(index)];
+  const Control& c = s_.gui.table[size_t(index)];
   const ListModel& L = List(c.id == kIdChapterBar);
-  g.canvas.FramedFill(c.x1, c.y1, c.x2, c.y2, kBarTrack, kListFrame);
-  const ScrollThumb t = ScrollThumb::Place(c.y1, c.y2 - c.y1, L.totalHeight, L.visibleHeight, L.scroll);
-  if (!t.Scrolls() || t.trackHeight <= 4) return;
-  g.canvas.FramedFill(c.x1 + 2, t.top, c.x2 - 2, t.top + t.height, kBarThumb, kListFrame);
+  ScrollColumn::PaintBar(s_.gui, index, ScrollThumb::Place(c.y1, c.y2 - c.y1, L.totalHeight, L.visibleHeight, L.scroll));
 }
 
 void IndexScreen::RepaintList(bool chapters) {
@@ -739,7 +737,12 @@ void IndexScreen::CopyRecipes(int x, int y) { CopyOrMoveCommand(s_.collection, f
 void IndexScreen::MoveRecipes(int x, int y) { CopyOrMoveCommand(s_.collection, true, x, y); }
 void IndexScreen::DeleteSelectedAt(int, int) { DeleteSelected(); }
 void IndexScreen::EditCurrentAt(int, int) { EditCurrentRecipe(s_); }
-void IndexScreen::LocateDuplicates(int, int) {}
+void IndexScreen::LocateDuplicates(int, int) {
+  CompareScreen compare(s_);
+  LocateDuplicateRecipes(s_.collection, [&](std::vector<DuplicatePair>& pairs) { return compare.Run(pairs); });
+  RebuildRecipes();
+  ScrollToCurrent();
+}
 
 void IndexScreen::DeleteSelected() {
   DeleteSelectedCommand(s_.collection);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/full_window.h"
 #include "ui/screens.h"
 #include "widgets/list_widgets.h"
 #include "widgets/modal_loop.h"
@@ -71,12 +72,7 @@ void ManualImportScreen::Layout() {
   Gui& g = s_.gui;
   const int W = g.Width(), H = g.Height();
   int n = 0;
-  g.AddControl(n, {.id = kIdDecoration, .kind = kKindFill, .x1 = 0, .y1 = 0, .x2 = W, .y2 = H, .background = kPage});
-  // The top bar: icon and title image as on the tab bar, the caption in
-  // place of the tabs.
-  s_.AddTitleArea(n);
-  g.AddControl(n, {.id = kIdDecoration, .kind = kKindText, .x1 = 240, .y1 = 8, .x2 = W - 20, .y2 = 38,
-                   .foreground = kWhite, .font = kFontHeading24, .caption = "Manual Import"});
+  AddFullWindowTop(s_, n, "Manual Import");
   g.AddControl(n, {.id = kIdManualInstruction, .kind = kKindText, .x1 = 20, .y1 = kTop - 2, .x2 = W - 20,
                    .y2 = kTop + 22, .foreground = kNavy, .font = kFontScreenBold,
                    .caption = session_ ? session_->Instruction() : ""});
@@ -86,13 +82,7 @@ void ManualImportScreen::Layout() {
   listY2_ = std::max(listY1_ + 3 * RowHeight(), H - 44);
   g.AddControl(n, {.id = kIdManualList, .kind = kKindManualList, .x1 = listX1_, .y1 = listY1_, .x2 = listX2_,
                    .y2 = listY2_, .foreground = kBlack, .background = kWhite, .font = kFontScreen});
-  const int bx1 = listX2_, bx2 = listX2_ + kArrowWide;
-  g.AddControl(n, {.id = kIdManualUp, .kind = kKindButton, .x1 = bx1, .y1 = listY1_, .x2 = bx2,
-                   .y2 = listY1_ + kArrowWide, .foreground = kBlack, .background = kButtonFace, .caption = "ARROW_UP"});
-  g.AddControl(n, {.id = kIdManualBar, .kind = kKindManualBar, .x1 = bx1, .y1 = listY1_ + kArrowWide + 1, .x2 = bx2,
-                   .y2 = listY2_ - kArrowWide - 1, .foreground = kBlack, .background = kBarTrack});
-  g.AddControl(n, {.id = kIdManualDown, .kind = kKindButton, .x1 = bx1, .y1 = listY2_ - kArrowWide, .x2 = bx2,
-                   .y2 = listY2_, .foreground = kBlack, .background = kButtonFace, .caption = "ARROW_DOWN"});
+  column_.Add(g, n, listX2_, listY1_, listX2_ + kArrowWide, listY2_);
   const int cx2 = W - 20, cx1 = cx2 - kButtonWide;
   int y = listY1_;
   for (const ButtonDef& b : kButtons) {
@@ -140,19 +130,10 @@ void ManualImportScreen::PaintList(int index) {
 }
 
 ScrollThumb ManualImportScreen::Thumb() const {
-  const Control* bar = s_.gui.ById(kIdManualBar);
-  if (!bar || !lines_) return ScrollThumb{};
-  return ScrollThumb::Place(bar->y1, bar->y2 - bar->y1, lines_->count(), VisibleRows(), lines_->firstVisible);
+  return lines_ ? column_.Thumb(s_.gui, lines_->count(), VisibleRows(), lines_->firstVisible) : ScrollThumb{};
 }
 
-void ManualImportScreen::PaintBar(int index) {
-  Gui& g = s_.gui;
-  const Control& c = g.table[size_t(index)];
-  g.canvas.FramedFill(c.x1, c.y1, c.x2, c.y2, kBarTrack, kListFrame);
-  const ScrollThumb t = Thumb();
-  if (!t.Scrolls() || t.trackHeight <= 4) return;
-  g.canvas.FramedFill(c.x1 + 2, t.top, c.x2 - 2, t.top + t.height, kBarThumb, kListFrame);
-}
+void ManualImportScreen::PaintBar(int index) { ScrollColumn::PaintBar(s_.gui, index, Thumb()); }
 
 void ManualImportScreen::RepaintList() {
   Gui& g = s_.gui;
@@ -223,13 +204,6 @@ void ManualImportScreen::RightClickMenu() {
   Paint();
 }
 
-void ManualImportScreen::DragBar() {
-  const ScrollThumb t = Thumb();
-  if (!t.Scrolls()) return;
-  ScrollTo(t.PositionFor(s_.gui.Input().mouseY, barGrab_));
-  RepaintList();
-}
-
 void ManualImportScreen::Command(int id) {
   switch (id) {
     case kIdManualTitle: session_->Mark(kMarkTitle); break;
@@ -252,11 +226,6 @@ void ManualImportScreen::Command(int id) {
 void ManualImportScreen::Dispatch(int id) {
   Gui& g = s_.gui;
   const InputState& in = g.Input();
-  if (barDrag_) {
-    if (in.heldButton == 1 && !in.released) DragBar();
-    else barDrag_ = false;
-    return;
-  }
   if (selecting_) {
     if (in.released || in.heldButton == 0) {
       selecting_ = false;
@@ -270,22 +239,9 @@ void ManualImportScreen::Dispatch(int id) {
     PressInList();
     return;
   }
-  if (in.pressed && g.overId == kIdManualBar && in.heldButton == 1) {
-    barGrab_ = Thumb().GrabAt(in.mouseY);
-    barDrag_ = true;
-    DragBar();
-    return;
-  }
-  if (in.heldButton == 1 && (in.pressed || (in.timer && in.lastTimer == platform::kTimerRepeat))) {
-    if (g.pressedId == kIdManualUp || g.pressedId == kIdManualDown) {
-      ScrollTo(lines_->firstVisible + (g.pressedId == kIdManualUp ? -1 : 1));
-      RepaintList();
-      return;
-    }
-  }
-  if (in.wheelSteps != 0) {
-    // The wheel moves the list by its count of lines.
-    ScrollTo(lines_->firstVisible - in.wheelSteps);
+  int first = lines_->firstVisible;
+  if (column_.Handle(g, lines_->count(), VisibleRows(), 1, first)) {
+    ScrollTo(first);
     RepaintList();
     return;
   }
@@ -305,7 +261,8 @@ bool ManualImportScreen::Run(ManualImportSession& session, ManualLines& lines) {
   session_ = &session;
   lines_ = &lines;
   finished_ = false;
-  selecting_ = barDrag_ = false;
+  selecting_ = false;
+  column_.Reset();
   const int previous = ctx.screen;
   ctx.screen = kScreenManualImport;
   {

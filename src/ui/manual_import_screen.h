@@ -6,6 +6,7 @@
 #pragma once
 
 #include "import/manual_import.h"
+#include "ui/scroll_column.h"
 #include "widgets/gui.h"
 #include "widgets/list_widgets.h"
 
@@ -50,7 +51,6 @@ class ManualImportScreen : public ManualImportView {
   void PressInList();
   void DragInList();
   void RightClickMenu();
-  void DragBar();
   void PaintList(int index);
   void PaintBar(int index);
   // The scroll bar's thumb for the lines on show.
@@ -63,8 +63,7 @@ class ManualImportScreen : public ManualImportView {
   ManualLines* lines_ = nullptr;
   widgets::Gui::KindPainter oldList_, oldBar_;
   bool selecting_ = false;
-  bool barDrag_ = false;
-  int barGrab_ = 0;
+  ScrollColumn column_{kIdManualUp, kIdManualBar, kIdManualDown, kKindManualBar};
   bool finished_ = false;
   int listX1_ = 0, listY1_ = 0, listX2_ = 0, listY2_ = 0;
 };
