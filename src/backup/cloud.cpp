@@ -14,6 +14,7 @@
 
 #include "backup/access_code.h"
 #include "backup/cloud_record.h"
+#include "backup/local_backup.h"
 #include "database/collection.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
@@ -601,18 +602,14 @@ CloudOutcome CloudRestore(Collection& db, const VendorHost& host, const CloudCre
       if (outcomeText.empty()) {
         replacements.emplace_back(cloudRecipe, ctx.files.recipe);
         // Everything is downloaded and decoded: now the collection is
-        // replaced. The index goes first, so a stop half way leaves an index
-        // that is rebuilt from whatever recipe file is in place.
-        ::unlink(ctx.files.index.c_str());
-        for (const auto& [from, to] : replacements) {
-          if (::rename(from.c_str(), to.c_str()) != 0) {
-            ctx.Log("Cloud Restore - Unable to replace " + to);
-            outcomeText = "Restore Failed|Unable to replace " + to;
-          }
-        }
-        if (int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-          ::fsync(dfd);
-          ::close(dfd);
+        // replaced, all files as one step (a kill half way is finished at the
+        // next start), the index with them.
+        std::vector<std::pair<std::string, std::string>> commit;
+        for (const auto& [from, to] : replacements) commit.emplace_back(from, BaseName(to));
+        std::string failure;
+        if (!CommitFiles(ctx, commit, failure)) {
+          ctx.Log("Cloud Restore - " + failure);
+          outcomeText = "Restore Failed|" + failure;
         }
         progress.Close();
         db.CleanUp();

@@ -276,6 +276,8 @@ bool ApplyStaged(AppContext& ctx, const std::vector<std::string>& names, std::st
   const std::string staging = RestoreStagingFolder(f);
   // An unfinished change of the old recipe file is no longer ours to finish.
   DeleteFile(f.journal);
+  // New files without their index: the next open builds it.
+  if (std::find(names.begin(), names.end(), BaseName(f.index)) == names.end()) DeleteFile(f.index);
   bool ok = true;
   for (const std::string& name : names) {
     const std::string from = staging + name, to = f.dataFolder + name;
@@ -454,6 +456,42 @@ bool RecoverInterruptedRestore(AppContext& ctx) {
   std::string failure;
   if (ApplyStaged(ctx, names, failure)) ctx.Log("Restore - an interrupted restore was finished");
   return true;
+}
+
+bool CommitFiles(AppContext& ctx, const std::vector<std::pair<std::string, std::string>>& files,
+                 std::string& failure) {
+  RecoverInterruptedRestore(ctx);
+  const std::string staging = RestoreStagingFolder(ctx.files);
+  DeleteTree(staging);
+  if (!MakeRealFolder(staging)) {
+    failure = "Unable to write " + Shown(staging) + ": " + Reason(errno);
+    return false;
+  }
+  const std::vector<std::string> known = CommittedNames(ctx.files);
+  std::vector<std::string> names;
+  bool ok = true;
+  for (const auto& [from, to] : files) {
+    if (std::find(known.begin(), known.end(), to) == known.end() ||
+        FileLayerCalls().rename(from.c_str(), (staging + to).c_str()) != 0) {
+      failure = "Unable to replace " + Shown(ctx.files.dataFolder + to) + ": " + Reason(errno ? errno : EINVAL);
+      ok = false;
+      break;
+    }
+    names.push_back(to);
+  }
+  std::string text;
+  for (const std::string& n : names) text += n + "\n";
+  SyncFolder(staging);
+  if (ok && !WriteFileAtomic(staging + kCommitMark, text)) {
+    failure = "Unable to write " + Shown(staging + kCommitMark) + ": " + Reason(errno);
+    ok = false;
+  }
+  if (!ok) {
+    DeleteTree(staging);
+    return false;
+  }
+  SyncFolder(staging);
+  return ApplyStaged(ctx, names, failure);
 }
 
 bool FolderHoldsBackup(const std::string& folder) {

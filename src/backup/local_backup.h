@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/context.h"
@@ -29,6 +30,15 @@ std::string RestoreStagingFolder(const FileTable& files);
 // staging folder goes. Start-up runs this before anything reads the data
 // files. True when there was something to do.
 bool RecoverInterruptedRestore(AppContext& ctx);
+
+// Puts finished files (complete and synced, in the data folder's file
+// system) in place of data files as one step: each `from` is moved into the
+// staging folder under the data file's plain name `to`, the commit mark is
+// written, and they replace the current files; the index goes when none is
+// among them. False with `failure` set when they could not be staged
+// (nothing replaced) or a rename failed (the next start finishes the move).
+bool CommitFiles(AppContext& ctx, const std::vector<std::pair<std::string, std::string>>& files,
+                 std::string& failure);
 
 // True when the folder directly holds "recipe860.dat" or "recipe34.dat"
 // (any letter case) as a regular file.

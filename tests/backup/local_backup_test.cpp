@@ -490,6 +490,38 @@ TEST(LocalBackup, AnInterruptedRestoreIsFinishedOrTakenBack) {
   }
 }
 
+TEST(LocalBackup, FinishedFilesAreCommittedAsOneStep) {
+  DataFolder b;
+  FillOtherCollection(b);
+  const auto before = b.Snapshot();
+  const std::string recipe = RawRecord(0x3F50000000000301, kSoups, kKindRecipe, {{1, "Pie"}});
+  WriteBytes(b.ctx.files.dataFolder + "cloud-Recipe860.dat", recipe);
+  WriteBytes(b.ctx.files.dataFolder + "cloud-x", "x");
+  std::string failure;
+  // A name that is not a data file's: nothing is replaced.
+  EXPECT_FALSE(CommitFiles(b.ctx,
+                           {{b.ctx.files.dataFolder + "cloud-Recipe860.dat", "Recipe860.dat"},
+                            {b.ctx.files.dataFolder + "cloud-x", "../x"}},
+                           failure));
+  EXPECT_NE(failure.find("Unable to replace"), std::string::npos) << failure;
+  EXPECT_EQ(b.Snapshot(), before);
+  EXPECT_FALSE(Exists(RestoreStagingFolder(b.ctx.files)));
+
+  WriteBytes(b.ctx.files.dataFolder + "cloud-Recipe860.dat", recipe);
+  WriteBytes(b.ctx.files.dataFolder + "cloud-Grocery747.dat", GroceryRecord("Sugar", 1));
+  ASSERT_TRUE(CommitFiles(b.ctx,
+                          {{b.ctx.files.dataFolder + "cloud-Recipe860.dat", "Recipe860.dat"},
+                           {b.ctx.files.dataFolder + "cloud-Grocery747.dat", "Grocery747.dat"}},
+                          failure))
+      << failure;
+  EXPECT_EQ(ReadBytes(b.ctx.files.recipe), recipe);
+  EXPECT_EQ(ReadBytes(b.ctx.files.grocery), GroceryRecord("Sugar", 1));
+  EXPECT_EQ(ReadBytes(b.ctx.files.meal), before[3].second);
+  // The index of the old recipes goes with them.
+  EXPECT_FALSE(Exists(b.ctx.files.index));
+  EXPECT_FALSE(Exists(RestoreStagingFolder(b.ctx.files)));
+}
+
 // ----- the search
 
 TEST(BackupSearch, OffersTheFirstFifteenFoldersSortedAndStopsOnTheSpaceBar) {

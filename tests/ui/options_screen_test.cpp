@@ -89,7 +89,15 @@ TEST_F(OptionsScreenTest, ShowsTheGroupsAndSetsThePreferences) {
     PushClick(CX(kIdOptScreenFont), CY(kIdOptScreenFont));
   });
   steps.push_back([&] { PushKey(SDLK_RETURN, KMOD_NONE, "\r"); });  // OK: back to Arial 20
+  std::string cleanup;
+  steps.push_back([&] { PushClick(CX(kIdOptCleanup), CY(kIdOptCleanup)); });
+  steps.push_back([&] {
+    for (const widgets::Control& c : Gui().table)
+      if (c.caption == "Cleanup Completed") cleanup = c.caption;
+    PushKey(SDLK_RETURN, KMOD_NONE, "\r");
+  });
   Run();
+  EXPECT_EQ(cleanup, "Cleanup Completed");
   EXPECT_TRUE(shown);
   EXPECT_EQ(online, "After backing up, you can view your recipes online at: " +
                         VendorAddressesFromEnvironment().recipesLogin);
