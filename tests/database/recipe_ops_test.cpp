@@ -1,5 +1,7 @@
 #include "database/recipe_ops.h"
 
+#include <unistd.h>
+
 #include "database/master_index.h"
 #include "db_fixture.h"
 #include "support/file_faults.h"
@@ -171,6 +173,28 @@ TEST_F(RecipeOps, AFailedWriteLeavesTheCollectionAsItWas) {
     EXPECT_EQ(Titles(soups).size(), 5u);
     EXPECT_EQ(Titles(cakes), (std::vector<std::string>{"Sponge"}));
   }
+}
+
+// Links placed in the data folder where the journal and the index's
+// temporary file go: copy, move and delete work, and the files the links
+// point to stay as they were.
+TEST_F(RecipeOps, LinksInTheDataFolderAreLeftAlone) {
+  TempDir outside;
+  const std::string victim = outside.path() + "victim.dat";
+  WriteBytes(victim, "keep me");
+  for (const std::string& link : {ctx.files.journal, ctx.files.index + ".tmp"})
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0) << link;
+  Check({0});
+  ASSERT_TRUE(TransferCheckedRecipes(db, false, cakes));
+  db.ChooseChapter(soups);
+  db.BuildRecipeList();
+  Check({1});
+  ASSERT_TRUE(TransferCheckedRecipes(db, true, cakes));
+  Check({0});
+  ASSERT_TRUE(DeleteCheckedRecipes(db));
+  EXPECT_EQ(ReadBytes(victim), "keep me");
+  EXPECT_EQ(Titles(cakes), (std::vector<std::string>{"Bean Soup", "Leek Soup", "Sponge"}));
+  EXPECT_EQ(Titles(soups), (std::vector<std::string>{"Onion Soup", "Pea Soup", "Tomato Soup"}));
 }
 
 }  // namespace
