@@ -520,6 +520,22 @@ void MealScreen::Open() {
   if (p_.topRequest < 0) p_.showRequest = p_.selected;
 }
 
+// When "Recipes Selected For Meals" is the chapter on show, its list follows
+// the meals added and deleted here; the ticks stay when nothing changed.
+void MealScreen::KeepMealChapterCurrent() {
+  Collection& db = s_.collection;
+  if (db.CurrentChapterKey() != kChapterMeals) return;
+  ListModel& L = db.recipeList();
+  const std::vector<uint32_t> before = L.entries;
+  std::vector<bool> ticks;
+  for (uint32_t e : before) ticks.push_back(db.IsChecked(e));
+  const int current = L.current;
+  db.BuildRecipeList();
+  if (L.entries != before) return;
+  for (size_t i = 0; i < before.size(); ++i) db.SetChecked(before[i], ticks[i]);
+  L.current = current;
+}
+
 void MealScreen::Run() {
   const int me = s_.ctx.screen;
   Gui& g = s_.gui;
@@ -546,6 +562,7 @@ void MealScreen::Run() {
   g.window.KillTimer(kTimerDragHold);
   // Leaving saves the block sorted, marks included.
   p_.calendar().SortAndSaveEvents();
+  KeepMealChapterCurrent();
   s_.mealScreen = nullptr;
   g.SetKindPainter(kKindMealList, nullptr);
 }

@@ -109,6 +109,7 @@ class MealScreen {
   void Print();
   void Export();
   bool NeedMarks();
+  void KeepMealChapterCurrent();
 
   Screens& s_;
   MealPlanner& p_;

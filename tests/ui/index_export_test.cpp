@@ -47,11 +47,7 @@ TEST_F(UiTest, ExportToTheClipboardFromTheMenu) {
     PushClick(CX(widgets::kIdButtonBase), CY(widgets::kIdButtonBase));  // OK on the own format
   });
   std::string clip;
-  steps.push_back([&] {
-    char* text = SDL_GetClipboardText();
-    clip = text ? text : "";
-    SDL_free(text);
-  });
+  steps.push_back([&] { clip = ClipboardText(); });
   Run();
   EXPECT_TRUE(sawMenu);
   EXPECT_TRUE(sawFormats);

@@ -274,7 +274,8 @@ TEST_F(MealScreenTest, PlannedRecipesHaveTheirChapterAcrossARestart) {
 }
 
 // The event form: an empty title is refused with the message and the form
-// stays; the date picker's next-month button and a day set the date.
+// stays; the meal-time list sets the time; the date picker's next-month
+// button and a day set the date.
 TEST_F(MealScreenTest, TheEventFormRefusesAnEmptyTitleAndTakesAPickedDate) {
   WriteSmallCollection();
   Open();
@@ -288,6 +289,9 @@ TEST_F(MealScreenTest, TheEventFormRefusesAnEmptyTitleAndTakesAPickedDate) {
     PushKey(SDLK_RETURN);  // its OK
   });
   steps.push_back([&] { PushText("Buy bread"); });
+  steps.push_back([&] { PushClick(CX(7002), CY(7002)); });  // the meal-time button
+  for (int i = 0; i < 4; ++i) steps.push_back([&] { PushKey(SDLK_DOWN); });
+  steps.push_back([&] { PushKey(SDLK_RETURN); });  // Dinner, the fourth
   steps.push_back([&] { PushClick(CX(7001), CY(7001)); });  // the date button
   steps.push_back([&] { PushClick(CX(7004), CY(7004)); });  // next month
   steps.push_back([&] { PushClick(CX(7100 + 15), CY(7100 + 15)); });
@@ -298,6 +302,7 @@ TEST_F(MealScreenTest, TheEventFormRefusesAnEmptyTitleAndTakesAPickedDate) {
   ASSERT_EQ(ev.size(), 1u);
   EXPECT_EQ(ev[0].title, "Buy bread");
   EXPECT_EQ(ev[0].kind, kEventNote);
+  EXPECT_EQ(ev[0].mealTime, 18);
   const int m = today.year * 12 + today.month;  // the month after today's
   EXPECT_EQ(ev[0].date(), (Ymd{m / 12, m % 12 + 1, 15}));
 }
@@ -376,11 +381,7 @@ TEST_F(MealScreenTest, ExportWantsMarksAndSendsTheMealListToTheClipboard) {
   steps.push_back([&] { PushKey(SDLK_DOWN); });
   steps.push_back([&] { PushKey(SDLK_RETURN); });  // to the Clipboard
   std::string clip;
-  steps.push_back([&] {
-    char* text = SDL_GetClipboardText();
-    clip = text ? text : "";
-    SDL_free(text);
-  });
+  steps.push_back([&] { clip = ClipboardText(); });
   Run();
   EXPECT_EQ(refused, (std::vector<bool>{true, true}));
   EXPECT_TRUE(sawMenu);
@@ -389,6 +390,30 @@ TEST_F(MealScreenTest, ExportWantsMarksAndSendsTheMealListToTheClipboard) {
   EXPECT_NE(clip.find(day + "\r\n" + std::string(day.size(), '-') + "\r\nDinner - Rye\r\n"), std::string::npos)
       << clip;
   EXPECT_EQ(clip.find("Fruit"), std::string::npos) << clip;
+}
+
+// With "Recipes Selected For Meals" on show, meals deleted on the calendar
+// leave its list when the Meals tab is left.
+TEST_F(MealScreenTest, TheMealChapterFollowsMealsDeletedOnTheCalendar) {
+  WriteSmallCollection();
+  Open();
+  const int64_t rye = RecipeId("Rye"), cake = RecipeId("Angel Cake");
+  WriteBytes(ctx.files.meal, Ev(961, today, 18, kEventMeal, rye, "Rye") + Ev(962, today, 32, kEventMeal, cake, "Angel Cake"));
+  Planner().calendar().LoadEvents();
+  std::vector<std::string> before;
+  steps.push_back([&] {
+    Db().ChooseChapter(kChapterMeals);
+    Db().BuildRecipeList();
+    before = Titles();
+    ClickTab(kScreenMeals);
+  });
+  steps.push_back([&] { PushClick(Meals().TitleX(), RowY(Planner().todayRow + 1)); });  // Rye only
+  steps.push_back([&] { PushClick(CX(kIdMealDelete), CY(kIdMealDelete)); });
+  steps.push_back([&] { PushKey(SDLK_RETURN); });
+  steps.push_back([&] { ClickTab(kScreenRecipes); });
+  Run();
+  EXPECT_EQ(before, (std::vector<std::string>{"Angel Cake", "Rye"}));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Angel Cake"}));
 }
 
 }  // namespace

@@ -106,6 +106,13 @@ class UiTest : public ::testing::Test {
     const widgets::Control* c = Gui().ById(id);
     return c ? c->value : -1;
   }
+  // The clipboard's text ("" when it holds none).
+  static std::string ClipboardText() {
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+  }
   // True when a text control with this caption is in the table.
   bool Shows(const std::string& caption) {
     for (const auto& c : Gui().table) {
