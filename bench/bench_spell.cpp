@@ -2,16 +2,21 @@
 // Looking up a word in a dictionary of 100,000 words (the lookup moves the
 // list's current entry, as the walk does at every word), against a plain
 // std::lower_bound over the same sorted words as the baseline; and the walk
-// over a recipe of 2,000 words.
+// over a recipe of 2,000 words; and "Add" then "Delete" on that dictionary
+// as the screen does them, each a sorted rewrite of the whole file (1 MB,
+// synced) and a reload.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/context.h"
+#include "foundation/file.h"
 #include "spellcheck/dictionary.h"
 #include "spellcheck/walk.h"
 
@@ -88,6 +93,23 @@ void BM_WalkRecipe(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WalkRecipe)->Unit(benchmark::kMillisecond);
+
+void BM_AddThenDelete(benchmark::State& state) {
+  Words& w = Shared();
+  const std::string folder = "/tmp/pantrela_bench_spell_" + std::to_string(::getpid()) + "/";
+  CreateFolders(folder);
+  AppContext ctx;
+  ctx.SetFolders(folder, folder);
+  spell::SpellDictionary d = w.dictionary;
+  if (!spell::SaveDictionary(ctx, d)) std::abort();
+  for (auto _ : state) {
+    if (!spell::AddEntry(ctx, d, "mmmzz", "")) std::abort();
+    if (!spell::DeleteEntry(ctx, d, d.current)) std::abort();
+  }
+  state.counters["words"] = double(d.count());
+  DeleteTree(folder);
+}
+BENCHMARK(BM_AddThenDelete)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
