@@ -21,6 +21,11 @@ constexpr uint32_t kViewChosen = Rgb(255, 214, 120);
 constexpr uint32_t kRed = Rgb(160, 0, 0);
 constexpr int kBar = 20;
 constexpr int kHeaderRow = 28;
+constexpr double kHoldDelayMs = 400, kHoldRepeatMs = 100;
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -242,6 +247,7 @@ void GroceryScreen::Press() {
   const int h = RowHeight();
   if (row == list_.selected && !list_.IsHeadingRow(row) && in.mouseX >= PlusX() && in.mouseX < PlusX() + 2 * h) {
     holding_ = in.mouseX < MinusX() ? 1 : -1;
+    holdSince_ = lastRepeat_ = NowMs();
     Quantity(holding_);
     return;
   }
@@ -258,11 +264,16 @@ void GroceryScreen::Dispatch(int id) {
   Gui& g = s_.gui;
   platform::InputState& in = g.Input();
   if (holding_ != 0) {
-    // A held row button repeats on the screen timer until it is let go.
+    // A held row button repeats until it is let go: the first repeat after
+    // a pause, so that an ordinary click changes the quantity by one.
     if (in.released || in.heldButton == 0) {
       holding_ = 0;
     } else if (in.timer) {
-      Quantity(holding_);
+      const double now = NowMs();
+      if (now - holdSince_ >= kHoldDelayMs && now - lastRepeat_ >= kHoldRepeatMs) {
+        lastRepeat_ = now;
+        Quantity(holding_);
+      }
       return;
     }
   }
