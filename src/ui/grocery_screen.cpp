@@ -21,11 +21,6 @@ constexpr uint32_t kViewChosen = Rgb(255, 214, 120);
 constexpr uint32_t kRed = Rgb(160, 0, 0);
 constexpr int kBar = 20;
 constexpr int kHeaderRow = 28;
-constexpr double kHoldDelayMs = 400, kHoldRepeatMs = 100;
-
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -247,7 +242,7 @@ void GroceryScreen::Press() {
   const int h = RowHeight();
   if (row == list_.selected && !list_.IsHeadingRow(row) && in.mouseX >= PlusX() && in.mouseX < PlusX() + 2 * h) {
     holding_ = in.mouseX < MinusX() ? 1 : -1;
-    holdSince_ = lastRepeat_ = NowMs();
+    repeat_.Press();
     Quantity(holding_);
     return;
   }
@@ -269,11 +264,7 @@ void GroceryScreen::Dispatch(int id) {
     if (in.released || in.heldButton == 0) {
       holding_ = 0;
     } else if (in.timer) {
-      const double now = NowMs();
-      if (now - holdSince_ >= kHoldDelayMs && now - lastRepeat_ >= kHoldRepeatMs) {
-        lastRepeat_ = now;
-        Quantity(holding_);
-      }
+      if (repeat_.Tick()) Quantity(holding_);
       return;
     }
   }
