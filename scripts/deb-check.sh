@@ -16,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: a chroot needs root" >&2
   exit 0
 fi
-if ! command -v debootstrap >/dev/null; then
+if ! command -v debootstrap >/dev/null; then   # scripts/install-deps.sh brings it
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null \
     || { echo "skipped: debootstrap cannot be installed" >&2; exit 0; }
 fi
