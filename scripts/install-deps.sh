@@ -10,6 +10,8 @@ packages=(
   libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   libhpdf-dev libminizip-dev zlib1g-dev libcurl4-openssl-dev libcups2-dev
   libcpp-httplib-dev libsodium-dev
+  # JSON-LD recipe data of web pages
+  nlohmann-json3-dev
   # data
   fonts-liberation2 wamerican xdg-utils
   # tests and tools
@@ -19,6 +21,8 @@ packages=(
   debootstrap
   # desktop files: checks of the installed files, icons drawn from the SVG
   desktop-file-utils appstream librsvg2-bin shared-mime-info libglib2.0-bin
+  # a private print scheduler and its queue tools for the print-queue test
+  cups-daemon cups-client
   # a window manager and a window remote control for the maximise test
   openbox wmctrl x11-utils
   # real keys and clicks for trying the window by hand under Xvfb
