@@ -8,10 +8,14 @@
 // cleans the collection up (a compacted copy of the recipe file and a new
 // index) and renames the files into place.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "backup/local_backup.h"
 #include "collection_generator.h"
@@ -129,6 +133,59 @@ void BM_RestoreFromFolder(benchmark::State& state) {
   state.counters["entries"] = double(recipes);
 }
 BENCHMARK(BM_RestoreFromFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+// CPU seconds (user + system) of this process or of its finished children.
+double CpuSeconds(int who) {
+  rusage ru{};
+  ::getrusage(who, &ru);
+  return Seconds(ru.ru_utime) + Seconds(ru.ru_stime);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// `cp` of the backup's files and the restore taken in turns on the same
+// machine, so both see the same load: the medians of each, their ratio, and
+// the CPU time each used (the rest of the wall time is waiting for the disk
+// or for the processor, which other programs share).
+void BM_RestoreNextToCp(benchmark::State& state) {
+  Bench& b = Setup();
+  const std::string& backup = Backup();
+  AppContext ctx;
+  ctx.SetFolders(b.restored, b.restored);
+  ctx.SetDialogs(&b.dialogs);
+  Collection db(ctx);
+  std::vector<double> cp, cpCpu, restore, restoreCpu;
+  for (auto _ : state) {
+    Run("rm -f " + DataFiles(b.copies));
+    double cpu = CpuSeconds(RUSAGE_CHILDREN);
+    auto start = std::chrono::steady_clock::now();
+    Run("cp " + DataFiles(backup) + " " + b.copies);
+    cp.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - cpu);
+
+    cpu = CpuSeconds(RUSAGE_SELF);
+    start = std::chrono::steady_clock::now();
+    if (!RestoreFromFolder(db, &backup)) state.SkipWithError("restore failed");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    restore.push_back(took);
+    restoreCpu.push_back(CpuSeconds(RUSAGE_SELF) - cpu);
+    state.SetIterationTime(took);
+  }
+  state.counters["cp_ms"] = Median(cp) * 1000;
+  state.counters["cp_cpu_ms"] = Median(cpCpu) * 1000;
+  state.counters["restore_ms"] = Median(restore) * 1000;
+  state.counters["restore_cpu_ms"] = Median(restoreCpu) * 1000;
+  state.counters["x_cp"] = Median(restore) / Median(cp);
+  double load[1] = {0};
+  ::getloadavg(load, 1);
+  state.counters["load"] = load[0];
+}
+BENCHMARK(BM_RestoreNextToCp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // `cp` of the backup's files: what the restore copies.
 void BM_CpOfTheBackup(benchmark::State& state) { Copy(state, Backup(), false); }

@@ -331,6 +331,10 @@ class Staging {
   bool Fill(const std::string& source, std::string& failure) {
     const FileTable& sf = s_.files;
     const auto names = FolderNames(source);
+    Collection db(s_);
+    // A current recipe file is cleaned up straight from the source: written
+    // once, in its final order, instead of copied and then rewritten.
+    bool cleanedUp = false;
     {
       ProgressScope progress(ctx_);
       const auto groups = TakeoverGroups(sf);
@@ -344,6 +348,15 @@ class Staging {
           const std::string name = FindCaseless(names, t.lower);
           if (name.empty()) continue;
           const std::string from = source + name, to = folder_ + t.target;
+          if (to == sf.recipe) {
+            const Collection::TakenFile taken = db.CleanUpFrom(from);
+            // A source that cannot be mapped is copied and cleaned up later.
+            if (taken.outcome != Collection::TakenFile::kNotMappable) {
+              if (!Taken(taken, from, failure)) return false;
+              cleanedUp = true;
+              continue;
+            }
+          }
           if (!CopyFileAs(from, to, failure)) return false;
           if (t.problem)
             if (std::string why = t.problem(to); !why.empty()) {
@@ -359,7 +372,6 @@ class Staging {
 
     // The previous generation's files become current ones, in the order
     // recipes, groceries, meals.
-    Collection db(s_);
     if (!Exists(sf.recipe)) {
       if (!UpgradeRecipeFile(db)) return WriteFailed(sf.recipe, failure);
       // An old recipe file of which not one record converts is some other
@@ -382,7 +394,7 @@ class Staging {
       failure = "No recipes were found in " + Shown(source);
       return false;
     }
-    if (!db.CleanUp()) return WriteFailed(sf.recipe, failure);
+    if (!cleanedUp && !db.CleanUp()) return WriteFailed(sf.recipe, failure);
 
     // The source's settings take effect; the window stays where it is,
     // backup_path names the folder restored from.
@@ -433,6 +445,25 @@ class Staging {
   const Settings& settings() const { return settings_; }
 
  private:
+  // True when the recipe file was taken, else `failure` says why not.
+  bool Taken(const Collection::TakenFile& r, const std::string& from, std::string& failure) {
+    switch (r.outcome) {
+      case Collection::TakenFile::kDone:
+      case Collection::TakenFile::kNotMappable:
+        return true;
+      case Collection::TakenFile::kUnreadable:
+        failure = "Unable to read " + Shown(from) + ": " + (r.error ? Reason(r.error) : "not a regular file");
+        return false;
+      case Collection::TakenFile::kNotRecipes:
+        failure = Shown(from) + " " + r.why;
+        return false;
+      case Collection::TakenFile::kWriteFailed:
+        failure = "Unable to write " + Shown(r.path) + ": " + Reason(r.error);
+        return false;
+    }
+    return false;
+  }
+
   bool WriteFailed(const std::string& path, std::string& failure) {
     failure = "Unable to write " + Shown(path) + ": " + Reason(errno);
     return false;

@@ -1,10 +1,16 @@
 // Clean-up ("Updating Records"): compaction of the recipe file into index
 // order and repair of record IDs that occur twice.
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <cstdlib>
 
 #include "database/collection.h"
 #include "database/journal.h"
@@ -33,6 +39,74 @@ bool ReadAt(File& f, char* target, size_t count, uint64_t at) {
     got += size_t(n);
   }
   return true;
+}
+
+// A file mapped for reading, handed to the kernel only: bytes this process
+// read itself would stop it with a signal when the file shrinks meanwhile,
+// a write from the mapping fails with EFAULT instead.
+class Mapping {
+ public:
+  Mapping(int fd, uint64_t size) : size_(size) {
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    base_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+  }
+  ~Mapping() {
+    if (base_) ::munmap(base_, size_);
+  }
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  bool valid() const { return base_ != nullptr; }
+  void* at(uint64_t offset) const { return base_ + offset; }
+
+ private:
+  char* base_ = nullptr;
+  uint64_t size_;
+};
+
+// Writes the pieces one after the other at `at`, as few calls as the
+// system allows; false with errno set when a write failed. With a test's
+// write call in place each piece goes through it.
+bool WritePiecesAt(int fd, std::vector<iovec>& pieces, uint64_t at) {
+  const bool system = FileLayerCalls().pwrite == SystemFileCalls().pwrite;
+  iovec* iov = pieces.data();
+  size_t count = pieces.size();
+  while (count > 0) {
+    const ssize_t n = system ? ::pwritev(fd, iov, int(std::min<size_t>(count, IOV_MAX)), off_t(at))
+                             : FileLayerCalls().pwrite(fd, iov->iov_base, iov->iov_len, off_t(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    at += uint64_t(n);
+    size_t left = size_t(n);
+    while (count > 0 && left >= iov->iov_len) {
+      left -= iov->iov_len;
+      ++iov;
+      --count;
+    }
+    if (left) {
+      iov->iov_base = static_cast<char*>(iov->iov_base) + left;
+      iov->iov_len -= left;
+    }
+  }
+  return true;
+}
+
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// True when the duplicate repair would find work in these record IDs: a
+// value equal to the one before it, the first compared with 0.
+bool HasDuplicateIds(std::vector<int64_t> ids) {
+  std::sort(ids.begin(), ids.end());
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (ids[i] == (i ? ids[i - 1] : 0)) return true;
+  return false;
 }
 
 bool WriteId(File& f, uint64_t recordOffset, int64_t id) {
@@ -155,6 +229,170 @@ bool Collection::CleanUp() {
   return ok && saved && repaired >= 0;
 }
 
+Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
+  TakenFile r;
+  auto fail = [&r](TakenFile::Outcome outcome, int error, const std::string& path = {}) {
+    r.outcome = outcome;
+    r.error = error;
+    r.path = path;
+    return r;
+  };
+  auto bad = [&r](const char* why) {
+    r.outcome = TakenFile::kNotRecipes;
+    r.why = why;
+    return r;
+  };
+  BusyScope busy(ctx_);
+  ProgressScope progress(ctx_);
+  Descriptor in{FileLayerCalls().open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0)};
+  struct stat st;
+  if (in.fd < 0) return fail(TakenFile::kUnreadable, errno);
+  if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(TakenFile::kUnreadable, 0);
+  const uint64_t size = uint64_t(st.st_size);
+  if (size == 0) return bad("is empty");
+  const Mapping mapped(in.fd, size);
+  if (!mapped.valid()) return fail(TakenFile::kNotMappable, errno);
+
+  // The index as a build from the file makes it, read in the same pass that
+  // checks the file is whole: records from offset 0 to its end, none cut
+  // short. The lengths of the indexed records go beside it.
+  std::string image;
+  image.reserve(8000);
+  for (int i = 0; i < 4; ++i)
+    AppendIndexEntry(image, 0, kKindChapter, ctx_.ids.Make(), i + 1, 0, kReservedChapterNames[i]);
+  std::vector<uint64_t> recordFrom;
+  std::vector<uint32_t> recordLengths;
+  std::string headers;
+  {
+    FileWindow win(in.fd, size, 4u << 20);
+    std::string title;
+    uint64_t p = 0;
+    for (uint32_t n = 0; p < size; ++n) {
+      if (n % 256 == 0 && progress.LetEventsThrough()) return fail(TakenFile::kWriteFailed, ECANCELED, ctx_.files.recipe);
+      progress.Update("Building Recipe Index", "", double(p), double(size));
+      const uint8_t* h = win.Get(p, kRecordHeaderSize);
+      if (!h && win.error()) return fail(TakenFile::kUnreadable, win.error());
+      if (!h || !HasRecordMagic(h)) return bad(p == 0 ? "is not a recipe file" : "is damaged");
+      const uint64_t length = GetLE32(h);
+      if (length < kMinRecordSize) return bad("is damaged");
+      if (length > size - p) return bad("is cut short");
+      uint8_t header[kRecordHeaderSize];
+      std::memcpy(header, h, kRecordHeaderSize);
+      const uint8_t kind = h[kHdrKind];
+      const int64_t id = int64_t(GetLE64(h + kHdrRecordId)), key = int64_t(GetLE64(h + kHdrChapterKey));
+      if (kind != kKindDeleted) {
+        title.clear();
+        uint8_t flags = 0;
+        RecordFieldCursor field(win, p + kRecordHeaderSize, p + length);
+        while (field.Next()) {
+          if (field.type() == kFieldTitle) title.assign(field.data().substr(0, kTitleWriteMax));
+          else if (field.type() == kFieldPhoto) flags |= kFlagPhoto;
+        }
+        recordFrom.push_back(p);
+        recordLengths.push_back(uint32_t(length));
+        headers.append(reinterpret_cast<const char*>(header), kRecordHeaderSize);
+        AppendIndexEntry(image, flags, kind, id, key, int64_t(p), title);
+      }
+      p += length;
+    }
+    if (win.error()) return fail(TakenFile::kUnreadable, win.error());
+  }
+  // Sorted, with the lists built on it as a build from the file leaves
+  // them: the clean-up copies the entries with the flags the lists set.
+  index_ = ByteImage(SortedIndexImage(ByteImage(image)));
+  BuildChapterList();
+  BuildRecipeList();
+  auto recordAt = [&](uint64_t from) {
+    return size_t(std::lower_bound(recordFrom.begin(), recordFrom.end(), from) - recordFrom.begin());
+  };
+
+  // The live records in index order, each with a new write stamp, written
+  // one after the other: each write hands the kernel a batch of records,
+  // their headers from the first pass with the stamp put in, their bodies
+  // straight from the mapped source.
+  DeleteFile(ctx_.files.recipe);
+  File out = File::Open(OpenMode::Write, ctx_.files.recipe);
+  if (!out.valid()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
+  constexpr size_t kBatchRecords = 512, kBatchBytes = 8u << 20;
+  std::vector<uint8_t> heads;
+  heads.reserve(kBatchRecords * kRecordHeaderSize);
+  std::vector<iovec> pieces;
+  size_t batchBytes = 0;
+  uint64_t written = 0;
+  auto writeBatch = [&]() -> bool {
+    for (size_t i = 0; i < pieces.size(); i += 2) pieces[i].iov_base = &heads[i / 2 * kRecordHeaderSize];
+    if (!WritePiecesAt(out.fd(), pieces, written)) {
+      // The kernel could not read the mapped source: a read error, or the
+      // file shrank meanwhile.
+      if (errno == EFAULT) fail(TakenFile::kUnreadable, EIO);
+      else fail(TakenFile::kWriteFailed, errno, ctx_.files.recipe);
+      return false;
+    }
+    // The disk starts on this batch while the next is put together; the
+    // sync at the end then has little left to wait for.
+    ::sync_file_range(out.fd(), off_t(written), off_t(batchBytes), SYNC_FILE_RANGE_WRITE);
+    written += batchBytes;
+    heads.clear();
+    pieces.clear();
+    batchBytes = 0;
+    return true;
+  };
+
+  std::string compacted;
+  compacted.reserve(index_.size());
+  std::vector<int64_t> ids;
+  const double total = double(index_.size());
+  uint64_t outPos = 0;
+  uint32_t n = 0;
+  for (uint32_t off : EntryOffsets()) {
+    if (++n % 256 == 0 && progress.LetEventsThrough()) return fail(TakenFile::kWriteFailed, ECANCELED, ctx_.files.recipe);
+    progress.Update("Updating Records", "", double(off), total);
+    const EntryView e = Entry(off);
+    const char* bytes = reinterpret_cast<const char*>(index_.data()) + off;
+    if (e.kind() < kKindDeleted && e.chapterKey() > kReservedKeyMax) {
+      const size_t record = recordAt(uint64_t(e.fileOffset()));
+      const uint32_t length = recordLengths[record];
+      if (!pieces.empty() && (pieces.size() >= 2 * kBatchRecords || batchBytes + length > kBatchBytes) &&
+          !writeBatch())
+        return r;
+      const size_t h = heads.size();
+      heads.insert(heads.end(), headers.begin() + ptrdiff_t(record * kRecordHeaderSize),
+                   headers.begin() + ptrdiff_t((record + 1) * kRecordHeaderSize));
+      PutLE64(&heads[h + kHdrWriteStamp], uint64_t(ctx_.ids.Make()));
+      pieces.push_back({nullptr, kRecordHeaderSize});
+      pieces.push_back({mapped.at(uint64_t(e.fileOffset()) + kRecordHeaderSize), length - kRecordHeaderSize});
+      batchBytes += length;
+      const size_t at = compacted.size();
+      compacted.append(bytes, e.length());
+      PutLE64(reinterpret_cast<uint8_t*>(&compacted[at + kEntFileOffset]), outPos);
+      outPos += length;
+      if (e.kind() == kKindRecipe || e.kind() == kKindInfo) ids.push_back(e.recordId());
+    } else if (e.kind() == kKindChapter && e.chapterKey() >= kChapterAll && e.chapterKey() <= kChapterPhotos &&
+               e.fileOffset() == 0) {
+      compacted.append(bytes, e.length());
+    }
+  }
+  if (!pieces.empty() && !writeBatch()) return r;
+  // A source changed in place meanwhile may have given other bytes than
+  // the first pass saw.
+  struct stat now;
+  if (::fstat(in.fd, &now) != 0 || now.st_size != st.st_size || now.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+      now.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+    return bad("changed while it was being read");
+  if (!out.Sync()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
+  out.Close();
+
+  // The index goes after the file it points into is on disk.
+  index_ = ByteImage(compacted);
+  if (!WriteFileAtomic(ctx_.files.index, compacted)) return fail(TakenFile::kWriteFailed, errno, ctx_.files.index);
+  BuildChapterList();
+  BuildRecipeList();
+  progress.Close();
+  if (HasDuplicateIds(std::move(ids)) && RepairDuplicateRecordIds() < 0)
+    return fail(TakenFile::kWriteFailed, lastError_, ctx_.files.recipe);
+  return r;
+}
+
 int Collection::RepairDuplicateRecordIds() {
   if (!Exists(ctx_.files.recipe)) return 0;
   ProgressScope progress(ctx_);
@@ -178,6 +416,8 @@ int Collection::RepairDuplicateRecordIds() {
       const uint64_t length = GetLE32(h);
       // A length below the header cannot be stepped over: the walk ends.
       if (length < kRecordHeaderSize) break;
+      uint8_t header[kRecordHeaderSize];
+      std::memcpy(header, h, kRecordHeaderSize);
       const uint8_t kind = h[kHdrKind];
       if (HasRecordMagic(h) && (kind == kKindRecipe || kind == kKindInfo))
         list.push_back({int64_t(GetLE64(h + kHdrRecordId)), off});

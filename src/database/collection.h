@@ -166,6 +166,22 @@ class Collection {
   // repairs duplicate record IDs. False when a file could not be written
   // (reported); the recipe file and the index then hold what they held.
   bool CleanUp();
+  // The clean-up of another recipe file (a backup's) into this collection,
+  // whose recipe file must not exist yet: the source is checked and indexed
+  // in one sequential read, then its live records are written once, in
+  // index order, with new write stamps; the index is saved after the file
+  // is synced. The files end as a copy of the source followed by CleanUp()
+  // would leave them. On failure the result says why; the files written so
+  // far are left for the caller to remove.
+  struct TakenFile {
+    // kNotMappable: nothing was written; the file is taken the long way,
+    // copied and then cleaned up.
+    enum Outcome { kDone, kUnreadable, kNotRecipes, kWriteFailed, kNotMappable } outcome = kDone;
+    std::string why;   // kNotRecipes: "is empty", "is damaged", ...
+    int error = 0;     // kUnreadable, kWriteFailed: the system's reason
+    std::string path;  // kWriteFailed: the file that could not be written
+  };
+  TakenFile CleanUpFrom(const std::string& source);
   // Returns the number of duplicates repaired, -1 when the file could not
   // be written (reported).
   int RepairDuplicateRecordIds();

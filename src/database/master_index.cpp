@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "database/record.h"
@@ -89,27 +90,40 @@ std::string SortKeyOf(const EntryView& e) {
   return key;
 }
 
-std::string SortedIndexImage(const ByteImage& image) {
+std::vector<uint32_t> SortedEntryOffsets(const ByteImage& image) {
+  // `head` holds the first 8 folded title bytes, big-endian, zeros after a
+  // shorter title: when two heads differ they order the titles as the full
+  // comparison would, so most comparisons end with it.
   struct Item {
-    uint64_t prefix;
+    uint64_t prefix, head;
     std::string_view title;
     uint32_t off;
-    uint32_t len;
   };
   std::vector<Item> items;
   items.reserve(image.size() / 48 + 4);
   for (uint32_t off : IndexEntryOffsets(image)) {
     EntryView e{&image, off};
-    items.push_back({PrefixOf(e.chapterKey()), e.title(), off, e.length()});
+    const std::string_view title = e.title();
+    uint64_t head = 0;
+    for (size_t i = 0; i < 8; ++i) head = (head << 8) | (i < title.size() ? kFold.t[uint8_t(title[i])] : 0);
+    items.push_back({PrefixOf(e.chapterKey()), head, title, off});
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.head != b.head) return a.head < b.head;
     return CompareFolded(a.title, b.title) < 0;
   });
+  std::vector<uint32_t> out;
+  out.reserve(items.size());
+  for (const Item& it : items) out.push_back(it.off);
+  return out;
+}
+
+std::string SortedIndexImage(const ByteImage& image) {
   std::string out;
   out.reserve(image.size());
   const char* base = reinterpret_cast<const char*>(image.data());
-  for (const Item& it : items) out.append(base + it.off, it.len);
+  for (uint32_t off : SortedEntryOffsets(image)) out.append(base + off, image.Get8(off));
   return out;
 }
 
@@ -156,6 +170,8 @@ const uint8_t* FileWindow::Get(uint64_t offset, size_t count) {
   size_t got = 0;
   while (got < want) {
     ssize_t n = ::pread(fd_, buf_.data() + got, want - got, off_t(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = errno;
     if (n <= 0) break;
     got += size_t(n);
   }

@@ -99,6 +99,8 @@ int CompareFolded(std::string_view a, std::string_view b);
 // The image rearranged into ascending sort-key order (equal keys keep their
 // order).
 std::string SortedIndexImage(const ByteImage& image);
+// The offsets of the image's entries in that order.
+std::vector<uint32_t> SortedEntryOffsets(const ByteImage& image);
 
 // Result of LoadRawRecord.
 enum RawRecordResult { kRawLoaded = 0, kRawEndOfFile = 1, kRawNotRecord = 2, kRawDeleted = 3 };
@@ -119,6 +121,9 @@ class FileWindow {
   const uint8_t* Get(uint64_t offset, size_t count);
   // Position of the next "QXRS" magic at or after `from`, or the file size.
   uint64_t FindMagic(uint64_t from);
+  // The error number of the last failed read (0 when none): tells a read
+  // error from the end of the file after Get gave null.
+  int error() const { return error_; }
 
  private:
   int fd_;
@@ -127,6 +132,7 @@ class FileWindow {
   std::vector<uint8_t> buf_;
   uint64_t start_ = 0;
   size_t have_ = 0;
+  int error_ = 0;
 };
 
 }  // namespace pantrela

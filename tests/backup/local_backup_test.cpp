@@ -343,6 +343,7 @@ TEST(LocalBackup, BadBackupsLeaveTheCollectionAsItWas) {
   } cases[] = {
       {"truncated recipe file", "Recipe860.dat", good + good.substr(0, good.size() - 5), "Recipe860.dat is cut short"},
       {"zero-length recipe file", "Recipe860.dat", "", "Recipe860.dat is empty"},
+      {"damaged recipe file", "Recipe860.dat", good + "junk" + good, "Recipe860.dat is damaged"},
       {"foreign recipe file", "Recipe860.dat", "\xFF\xD8\xFF\xE0 a photo, not recipes",
        "Recipe860.dat is not a recipe file"},
       {"foreign grocery file", "Grocery747.dat", std::string(200, 'x'), "Grocery747.dat is not a grocery file"},

@@ -122,6 +122,61 @@ TEST_F(CleanupTest, DuplicateRecordIdsAreRenumberedInFileOrder) {
   }
 }
 
+// The recipe file and index bytes with what each run makes afresh blanked:
+// write stamps, and record IDs that `kept` does not hold (the reserved
+// chapters' and renumbered duplicates').
+std::pair<std::string, std::string> WithoutFreshValues(std::string recipes, std::string index,
+                                                        const std::set<int64_t>& kept) {
+  auto blank = [&kept](std::string& bytes, size_t at) {
+    if (!kept.count(int64_t(GetLE64(reinterpret_cast<const uint8_t*>(&bytes[at]))))) bytes.replace(at, 8, "<fresh->");
+  };
+  for (size_t pos = 0; pos + 36 <= recipes.size(); pos += GetLE32(reinterpret_cast<const uint8_t*>(&recipes[pos]))) {
+    EXPECT_NE(GetLE64(reinterpret_cast<const uint8_t*>(&recipes[pos + 8])), 7u);  // a new write stamp
+    recipes.replace(pos + 8, 8, "<stamp->");
+    blank(recipes, pos + 16);
+  }
+  for (size_t pos = 0; pos < index.size() && uint8_t(index[pos]) >= 29; pos += uint8_t(index[pos])) blank(index, pos + 4);
+  return {recipes, index};
+}
+
+TEST_F(CleanupTest, CleanUpFromAnotherFileLeavesWhatACopyAndCleanUpLeave) {
+  const std::string photo = std::string("\xFF\xD8\xFF\xE0", 4) + "jpeg";
+  const std::string common = RawChapter(500, "Mains") + RawRecipe(10, 500, "stew", "beef") +
+                             RawRecord(11, 500, 3, {{1, "Deleted"}}) + RawRecipe(12, 2, "Filed in a view") +
+                             RawRecord(13, 500, 0, {{1, "Apple"}, {5, photo}}, 7, 4) +
+                             RawRecord(14, 500, 1, {{1, "Info"}, {3, "Text"}}) + RawRecipe(15, 500, "apple") +
+                             RawRecipe(16, 500, "Stew");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"distinct IDs", common},
+      {"duplicate IDs and an ID of 0", common + RawRecipe(10, 500, "Stew again") + RawRecipe(0, 500, "No ID")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir copied, direct, source;
+    AppContext a, b;
+    a.SetFolders(copied.path(), copied.path());
+    b.SetFolders(direct.path(), direct.path());
+    a.SetDialogs(&dialogs);
+    b.SetDialogs(&dialogs);
+    WriteBytes(a.files.recipe, c.bytes);
+    WriteBytes(source / "Recipe860.dat", c.bytes);
+    Collection viaCopy(a), fromSource(b);
+    ASSERT_TRUE(viaCopy.CleanUp());
+    const Collection::TakenFile taken = fromSource.CleanUpFrom(source / "Recipe860.dat");
+    ASSERT_EQ(taken.outcome, Collection::TakenFile::kDone) << taken.why;
+    EXPECT_EQ(ReadBytes(source / "Recipe860.dat"), c.bytes);  // the source is only read
+    const std::set<int64_t> kept = {0, 10, 11, 12, 13, 14, 15, 16};
+    EXPECT_EQ(WithoutFreshValues(ReadBytes(b.files.recipe), ReadBytes(b.files.index), kept),
+              WithoutFreshValues(ReadBytes(a.files.recipe), ReadBytes(a.files.index), kept));
+    EXPECT_EQ(WithoutFreshValues("", std::string(fromSource.index().view()), kept),
+              WithoutFreshValues("", std::string(viaCopy.index().view()), kept));
+    EXPECT_EQ(fromSource.recipeList().count(), viaCopy.recipeList().count());
+  }
+}
+
 TEST_F(CleanupTest, RenumberingFollowsFileOrderAndShortLengthEndsTheWalk) {
   std::string a = RawRecipe(5, 500, "First"), b = RawRecipe(5, 500, "Second"), c = RawRecipe(5, 500, "Third");
   std::string bad = RawRecipe(5, 500, "After damage");
