@@ -407,10 +407,18 @@ void RecipeView::Resize() {
     return;
   }
   uint8_t servings = r.servings();
-  if (ResizeRecipe(servings, r.ingredients, s_.ctx.settings, s_.dialogs) == 1) {
-    r.setServings(servings);
-    builtWidth_ = -1;
+  if (ResizeRecipe(servings, r.ingredients, s_.ctx.settings, s_.dialogs) != 1) return;
+  r.setServings(servings);
+  // The resized recipe is stored as a new version; one that cannot be
+  // written is shown as it still is in the file.
+  Collection& db = s_.collection;
+  const ListModel& list = db.recipeList();
+  const uint32_t entry = list.entries[size_t(list.current)];
+  if (!SaveCurrentRecord(db, entry, db.Entry(entry).flags() & kFlagHit)) {
+    Load(true);
+    return;
   }
+  builtWidth_ = -1;
 }
 
 void RecipeView::Print() {
