@@ -76,7 +76,7 @@ struct ListJobs : PrintFixture {
 
 TEST_F(ListJobs, TheCheckListGroupsItemsByStoreAndLocation) {
   Groceries({Item("Milk", "Aldi", "Dairy", 129, 0), Item("Bread", "aldi", "dairy", 250, 2),
-             Item("Nails", "Hardware", "", 500, 1)});
+             Item("Nails", "Hardware", "", 500, 1), Item("Soap", "", "Household", 300, 1)});
   const std::string text = PrintGrocery(13);
   EXPECT_NE(text.find("Grocery Check List"), std::string::npos) << text;
   EXPECT_NE(text.find("Printed Dec 13, 2026"), std::string::npos);
@@ -89,6 +89,9 @@ TEST_F(ListJobs, TheCheckListGroupsItemsByStoreAndLocation) {
   EXPECT_EQ(text.find("Hardware:"), std::string::npos);
   EXPECT_NE(text.find("Milk"), std::string::npos);
   EXPECT_NE(text.find("Nails"), std::string::npos);
+  // A location without a store is headed by the location alone.
+  EXPECT_NE(text.find("\nHousehold\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(": Household"), std::string::npos);
 }
 
 TEST_F(ListJobs, TheShoppingListTotalsPricesAndAddsTheMealPlanWhenAsked) {
