@@ -119,6 +119,57 @@ TEST_F(RecipeViewTest, AnEmptyChapterShowsItsNoticeAndRefusesCommands) {
   EXPECT_TRUE(notice);
 }
 
+// The editor's servings button takes MIN(255, value) and 0 hides the
+// servings line; a chapter chosen in the editor is shown afterwards with the
+// recipe current.
+TEST_F(RecipeViewTest, ServingsAndChapterFromTheEditor) {
+  WriteSmallCollection();
+  Open();
+  auto servesShown = [&] {
+    RecipeView v(*program->screens);
+    v.Load(false);
+    v.BuildLines();
+    for (const ViewLine& l : v.lines())
+      if (l.kind == ViewLine::kServes) return l.text;
+    return std::string();
+  };
+  std::string shown300, shown0;
+  steps = {
+      [&] { PushKey(SDLK_RETURN); },  // Angel Cake, in Cakes
+      [&] { ClickId(kIdViewEdit); },
+      [&] { ClickId(157); },  // "Serves 4"
+      [&] {
+        PushText("300");
+        PushKey(SDLK_RETURN);
+      },
+      [&] { ClickId(143); },  // the chapter chooser
+      [&] {
+        PushText("B");  // Breads
+        PushKey(SDLK_RETURN);
+      },
+      [&] { ClickId(158); },  // Save
+      [&] {
+        shown300 = servesShown();
+        ClickId(kIdViewEdit);
+      },
+      [&] { ClickId(157); },
+      [&] {
+        PushText("0");
+        PushKey(SDLK_RETURN);
+      },
+      [&] { ClickId(158); },
+      [&] { shown0 = servesShown(); },
+  };
+  Run();
+  EXPECT_EQ(shown300, "Serves 255");
+  EXPECT_EQ(shown0, "");
+  EXPECT_EQ(Db().ChapterNameByKey(Db().CurrentChapterKey()), "Breads");
+  EXPECT_EQ(CheckedChapters(), std::vector<std::string>{"Breads"});
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Angel Cake", "Bagels", "Rye"}));
+  EXPECT_EQ(CurrentTitle(), "Angel Cake");
+  EXPECT_EQ(Db().recipeList().current, 0);
+}
+
 // Resize in the view stores the resized recipe as a new version, so it is
 // still resized when the view loads it again from the file.
 TEST_F(RecipeViewTest, ResizeStoresTheResizedRecipe) {
