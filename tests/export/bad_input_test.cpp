@@ -59,6 +59,55 @@ TEST_F(ExportTest, HostileRecipesExportToEveryFormat) {
   EXPECT_TRUE(XmlIsWellFormed(dir / "hostile.xml"));
 }
 
+// Accented and typographic characters in every field come back from each
+// format that can carry them: Windows-1252 bytes in the text formats, the
+// numeric references of RecipeML (from 160 up; its reader turns 128-159
+// into plain characters).
+TEST_F(ExportTest, HighBytesComeBackThroughEveryTextFormat) {
+  // Titles as the import's title clean-up leaves them (capitalised words,
+  // letters only); ingredients as an import stores them, each line ended.
+  const std::string typographic = " \x80 \x93quoted\x94 \x96 \xA3\xB0";
+  auto recipe = [](const std::string& title, const std::string& extra) {
+    return RecipeData{"Desserts \xC9t\xE9", title, "1 cup cr\xE8me fra\xEE" "che" + extra + "\r2 jalape\xF1os\r",
+                      "Chill at 4\xB0 C, then serve \xE0 table." + extra, 4, 0, ""};
+  };
+  const RecipeData plain = recipe("Cr\xE8me Br\xFBl\xE9" "e \xC0 La Mode", " \xA3\xB0");
+  const RecipeData typo = recipe("Na\xEFve Cr\xEApes Fa\xE7on Ma\xEEtre", typographic);
+  Add({plain, typo});
+  struct Case {
+    int exportCode, importFormat;
+    const char* file;
+    const RecipeData* r;
+  } cases[] = {
+      {kExportMealMaster, kFormatMealMaster, "hi.mmf", &typo},
+      {kExportOwnText, kFormatOwnText, "hi.qx", &typo},
+      {kExportMastercook, kFormatMastercookText, "hi.mxp", &typo},
+      {kExportRecipeMl, kFormatRecipeMl, "hi.xml", &plain},
+  };
+  for (const Case& c : cases) {
+    Tick({c.r->title});
+    ExportJob job = Job();
+    ASSERT_EQ(BuildExportIndex(job, dir.path(), c.file, c.exportCode).status, ExportStatus::kDone) << c.file;
+    TempDir other;
+    AppContext ctx2;
+    ScriptedDialogs dialogs2;
+    ctx2.SetFolders(other.path(), other.path());
+    ctx2.SetDialogs(&dialogs2);
+    Collection back(ctx2);
+    OpenCollection(back);
+    CollectionImportTarget target(back);
+    int format = c.importFormat;
+    ASSERT_EQ(ImportFiles(ctx2, target, format, {dir / c.file}), 1) << c.file;
+    back.SelectChapterByKey(kChapterAll);
+    back.BuildRecipeList();
+    ASSERT_EQ(back.recipeList().count(), 1) << c.file;
+    back.LoadCurrent(uint64_t(back.Entry(back.recipeList().entries[0]).fileOffset()));
+    EXPECT_EQ(back.current().title, c.r->title) << c.file;
+    EXPECT_EQ(back.current().ingredients, c.r->ingredients) << c.file;
+    EXPECT_EQ(back.current().directions.rfind(c.r->directions, 0), 0u) << c.file << ": " << back.current().directions;
+  }
+}
+
 TEST_F(ExportTest, RealCollectionAsRecipeMlIsWellFormed) {
   const std::string base = SharedTestData();
   if (base.empty()) GTEST_SKIP() << "no shared test data";
