@@ -1,5 +1,7 @@
 #include "web/sites.h"
 
+#include <string.h>
+
 #include <memory>
 
 #include "import/reader_support.h"
@@ -100,9 +102,15 @@ Action TitleFinish() { return MakeAction(Act::TitleFinish); }
 
 namespace {
 
+// memmem: the markers are short and the tags many, and glibc's search of
+// short needles is several times faster than a first-byte scan.
+bool Contains(std::string_view s, std::string_view w) {
+  return ::memmem(s.data(), s.size(), w.data(), w.size()) != nullptr;
+}
+
 bool Has(const std::string& s, const std::vector<std::string>& words) {
   for (const auto& w : words) {
-    if (s.find(w) != std::string::npos) return true;
+    if (Contains(s, w)) return true;
   }
   return false;
 }
@@ -135,6 +143,8 @@ bool Holds(const Atom& a, const Call& c) {
     case Test::PrevAttr: {
       const std::string& t = a.test == Test::TagAttr ? c.tagLower : c.prevLower;
       for (const auto& w : a.words) {
+        // The value is part of the tag whenever HasAttr can answer yes.
+        if (!Contains(t, w)) continue;
         if (HasAttr(t, a.attribute, w, closing)) {
           r = true;
           break;
@@ -149,7 +159,7 @@ bool Holds(const Atom& a, const Call& c) {
       for (const auto& w : a.words) r = r || c.textKey.substr(0, w.size()) == w;
       break;
     case Test::TextHas:
-      for (const auto& w : a.words) r = r || c.textKey.find(w) != std::string_view::npos;
+      for (const auto& w : a.words) r = r || Contains(c.textKey, w);
       break;
     case Test::AccEnds: {
       std::string_view acc = textops::TrimSpaces(c.acc);
