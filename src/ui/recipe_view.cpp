@@ -351,6 +351,9 @@ void RecipeView::Hover() {
         acc += cw;
       }
       word = WordAt(l.text, pos);
+      // Only a word that begins with a letter and is longer than two
+      // characters is a link.
+      if (word.size() <= 2 || !IsLetter(static_cast<unsigned char>(word[0]))) word.clear();
       // The hint shows the word without the non-letters at its ends.
       size_t a = 0, b = word.size();
       while (a < b && !IsLetter(static_cast<unsigned char>(word[a]))) ++a;
