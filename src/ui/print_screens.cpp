@@ -13,6 +13,7 @@
 #include "printing/print_jobs.h"
 #include "ui/full_window.h"
 #include "ui/screens.h"
+#include "widgets/held_repeat.h"
 #include "widgets/list_widgets.h"
 #include "widgets/modal_loop.h"
 
@@ -640,6 +641,7 @@ void ShowPreview(Screens& s, PrintCommand& command) {
     loop.repaint = layout;
     layout();
     int id = 0;
+    HeldRepeat repeat;
     while (!done && loop.Next(id)) {
       const InputState& in = g.Input();
       if (g.window.redraw) {
@@ -647,6 +649,15 @@ void ShowPreview(Screens& s, PrintCommand& command) {
         layout();
         continue;
       }
+      // The arrow buttons turn a page on the press and again while held.
+      const bool arrow = g.pressedId == kIdPreviewPrevious || g.pressedId == kIdPreviewNext;
+      if (arrow && in.heldButton == 1) {
+        const bool tick = in.timer && in.lastTimer == platform::kTimerRepeat;
+        if (in.pressed) repeat.Press();
+        if (in.pressed || (tick && repeat.Tick())) go(page + (g.pressedId == kIdPreviewPrevious ? -1 : 1));
+        continue;
+      }
+      if (id == kIdPreviewPrevious || id == kIdPreviewNext) continue;  // acted on the press
       if (id == 0 && in.keyDown) {
         if (in.virtualKey == platform::kVkLeft) id = kIdPreviewPrevious;
         else if (in.virtualKey == platform::kVkRight) id = kIdPreviewNext;

@@ -3,9 +3,11 @@
 // printer list of the test's own.
 #include <dirent.h>
 
+#include "calendar/calendar_fixture.h"
 #include "grocery/grocery.h"
 #include "printing/preview_pages.h"
 #include "ui/grocery_screen.h"
+#include "ui/meal_screen.h"
 #include "ui/print_screens.h"
 #include "ui_harness.h"
 
@@ -77,12 +79,17 @@ TEST_F(PrintScreensTest, PreviewPagesThenPrintFromTheViewer) {
   });
   steps.push_back([&] {
     titles.push_back(Caption(kIdPreviewTitle));
+    Click(kIdPreviewPrevious);  // one page per click
+  });
+  steps.push_back([&] {
+    titles.push_back(Caption(kIdPreviewTitle));
     PushKey(SDLK_RETURN);  // Print
   });
   steps.push_back([&] { filesAfter = PreviewFiles(); });
   Run();
   EXPECT_EQ(titles, (std::vector<std::string>{"chooser", "Print Preview - Page 1 of 4", "Print Preview - Page 1 of 4",
-                                              "Print Preview - Page 2 of 4", "Print Preview - Page 4 of 4"}));
+                                              "Print Preview - Page 2 of 4", "Print Preview - Page 4 of 4",
+                                              "Print Preview - Page 3 of 4"}));
   EXPECT_EQ(files, 4);
   // Landscape letter: the longer side is min(client height - 100, 700).
   EXPECT_EQ(pictureHigh, int(std::floor(std::min(Gui().Height() - 100, 700) * 8500.0 / 11000)));
@@ -198,6 +205,28 @@ TEST_F(PrintScreensTest, TheGroceryScreenPrintsTheShoppingList) {
   Run();
   EXPECT_EQ(printers.jobs, std::vector<std::string>{"Office Laser 1"});
   EXPECT_EQ(ctx.settings.grocery_default, 12);
+}
+
+TEST_F(PrintScreensTest, TheMealScreenPrintsTheMarkedMealsAndTheirRecipes) {
+  WriteSmallCollection();
+  const Ymd today = Today();
+  // A marked meal of "Rye" (record ID 11) and an unmarked one.
+  WriteBytes(ctx.files.meal, pantrela::testing::Ev(501, today.year, today.month, today.day, 18, kEventMeal, 1, 11, "Rye") +
+                                 pantrela::testing::Ev(502, today.year, today.month, today.day, 30, kEventMeal, 0, 12,
+                                                       "Bagels"));
+  Open();
+  steps.push_back([&] { PushClick(CX(kScreenMeals), CY(kScreenMeals)); });
+  steps.push_back([&] { Click(kIdMealPrint); });
+  steps.push_back([&] { PushKey(SDLK_RETURN); });  // "Meal List"
+  steps.push_back([&] { Click(kIdMealPrint); });
+  steps.push_back([&] { PushKey(SDLK_DOWN); });  // "Full Page": the meals' recipes
+  steps.push_back([&] { PushKey(SDLK_RETURN); });
+  steps.push_back([&] {});
+  Run();
+  EXPECT_EQ(printers.jobs, (std::vector<std::string>{"Office Laser 1", "Office Laser 1"}));
+  EXPECT_EQ(ctx.settings.meal_default, 1);
+  const std::string log = ReadBytes(ctx.files.statusLog);
+  EXPECT_NE(log.find("Total Recipes Selected For Meals: 1"), std::string::npos);
 }
 
 }  // namespace
