@@ -642,6 +642,7 @@ void ShowPreview(Screens& s, PrintCommand& command) {
     layout();
     int id = 0;
     HeldRepeat repeat;
+    int heldStep = 0;  // -1 or 1 while an arrow button is held
     while (!done && loop.Next(id)) {
       const InputState& in = g.Input();
       if (g.window.redraw) {
@@ -650,11 +651,16 @@ void ShowPreview(Screens& s, PrintCommand& command) {
         continue;
       }
       // The arrow buttons turn a page on the press and again while held.
-      const bool arrow = g.pressedId == kIdPreviewPrevious || g.pressedId == kIdPreviewNext;
-      if (arrow && in.heldButton == 1) {
-        const bool tick = in.timer && in.lastTimer == platform::kTimerRepeat;
-        if (in.pressed) repeat.Press();
-        if (in.pressed || (tick && repeat.Tick())) go(page + (g.pressedId == kIdPreviewPrevious ? -1 : 1));
+      if (in.pressed && in.heldButton == 1 &&
+          (g.pressedId == kIdPreviewPrevious || g.pressedId == kIdPreviewNext)) {
+        heldStep = g.pressedId == kIdPreviewPrevious ? -1 : 1;
+        repeat.Press();
+        go(page + heldStep);
+        continue;
+      }
+      if (in.released || !in.heldButton) heldStep = 0;
+      if (heldStep != 0 && in.timer && in.lastTimer == platform::kTimerRepeat) {
+        if (repeat.Tick()) go(page + heldStep);
         continue;
       }
       if (id == kIdPreviewPrevious || id == kIdPreviewNext) continue;  // acted on the press
