@@ -10,6 +10,8 @@ packages=(
   libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   libhpdf-dev libminizip-dev zlib1g-dev libcurl4-openssl-dev libcups2-dev
   libcpp-httplib-dev libsodium-dev
+  # JSON-LD recipe data of web pages
+  nlohmann-json3-dev
   # data
   fonts-liberation2 wamerican xdg-utils
   # tests and tools
