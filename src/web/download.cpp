@@ -48,6 +48,11 @@ int Progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_
   return 0;
 }
 
+std::function<bool(const std::string&)>& Gate() {
+  static std::function<bool(const std::string&)> gate;
+  return gate;
+}
+
 void CurlOnce() {
   static const bool done = [] {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -57,6 +62,8 @@ void CurlOnce() {
 }
 
 }  // namespace
+
+void SetDownloadGate(std::function<bool(const std::string& address)> gate) { Gate() = std::move(gate); }
 
 int DownloadFile(AppContext& ctx, const std::string& caption, const std::string& address, const std::string& path,
                  std::string* why, const DownloadLimits& limits) {
@@ -78,8 +85,12 @@ int DownloadFile(AppContext& ctx, const std::string& caption, const std::string&
   t.caption = caption;
   int code = 0;
   std::string reason;
-  CURL* curl = curl_easy_init();
-  if (!curl) {
+  const bool refused = Gate() && !Gate()(address);
+  CURL* curl = refused ? nullptr : curl_easy_init();
+  if (refused) {
+    code = CURLE_COULDNT_RESOLVE_HOST;
+    reason = "not fetched: outside the allowed network";
+  } else if (!curl) {
     code = CURLE_FAILED_INIT;
     reason = "libcurl could not start";
   } else {

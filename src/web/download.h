@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace pantrela {
@@ -27,5 +28,10 @@ extern const char* const kBrowserUserAgent;
 // and leaves no file at `path`. An empty address does nothing (returns 0).
 int DownloadFile(AppContext& ctx, const std::string& caption, const std::string& address, const std::string& path,
                  std::string* why = nullptr, const DownloadLimits& limits = {});
+
+// Tests keep every download on the loopback: the gate answers whether an
+// address may be fetched at all (no gate: every address). A refused address
+// fails like an unreachable one.
+void SetDownloadGate(std::function<bool(const std::string& address)> gate);
 
 }  // namespace pantrela

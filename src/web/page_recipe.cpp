@@ -432,10 +432,11 @@ bool HasWord(const std::string& list, std::string_view word) {
   return false;
 }
 
-// The index of the token that ends the element opened at `open`: its
-// closing tag, the next sibling for elements whose end may be left out
-// (li, p, dt, dd, tr, td), or `open` itself for void elements. `limit` when
-// it never closes.
+// The index of the token that ends the element opened at `open` (its
+// content lies between the two): its closing tag, for elements whose end
+// may be left out (li, p, dt, dd, tr, td) the next sibling or the parent's
+// closing tag, or `open` itself for void elements. `limit` when it never
+// closes.
 size_t ElementEnd(const std::vector<Token>& t, size_t open, size_t limit) {
   const std::string name = TagName(t[open].raw);
   const std::string_view raw = t[open].raw;
@@ -450,12 +451,12 @@ size_t ElementEnd(const std::vector<Token>& t, size_t open, size_t limit) {
       if (closing) {
         if (--depth == 0) return j;
       } else if (implied && depth == 1) {
-        return j - 1;
+        return j;
       } else {
         ++depth;
       }
     } else if (implied && depth == 1 && closing && (n == "ul" || n == "ol" || n == "table" || n == "dl" || n == "div")) {
-      return j - 1;
+      return j;
     }
   }
   return limit;
@@ -527,12 +528,12 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
       line = TrimWhite(line);
       if (line.empty()) line = TrimWhite(Attr(tag, "content"));
       if (!line.empty()) got.ingredients.push_back(std::move(line));
-      i = end;
+      i = std::max(i, end - 1);  // the end token may open the next item
       continue;
     }
     if (HasWord(props, "recipeinstructions")) {
       for (std::string& p : Paragraphs(ElementText(t, i, end))) got.steps.push_back({std::move(p), false});
-      i = end;
+      i = std::max(i, end - 1);
       continue;
     }
     if (HasWord(props, "name") && got.name.empty() && !scope) got.name = ValueOf(t, i, end);
@@ -553,7 +554,7 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
       }
     }
     // A nested item (the author, a rating) keeps its own properties.
-    if (scope) i = end;
+    if (scope) i = std::max(i, end - 1);
   }
   if (got.ingredients.empty() && got.steps.empty()) return false;
   out = std::move(got);
