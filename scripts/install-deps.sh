@@ -19,6 +19,8 @@ packages=(
   xvfb imagemagick python3 python3-pyftpdlib poppler-utils libxml2-utils libmobi-tools
   # desktop files: checks of the installed files, icons drawn from the SVG
   desktop-file-utils appstream librsvg2-bin shared-mime-info libglib2.0-bin
+  # a private print scheduler and its queue tools for the print-queue test
+  cups-daemon cups-client
   # a window manager and a window remote control for the maximise test
   openbox wmctrl x11-utils
 )
