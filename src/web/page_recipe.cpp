@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "import/reader_support.h"
@@ -561,9 +562,159 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
   return true;
 }
 
-bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
-  PageRecipe partial;
-  bool havePartial = false;
+namespace {
+
+// ---------------------------------------------------------------- headings
+
+// A heading's text in lower case without blanks, quotes and a trailing ":".
+std::string HeadingKey(std::string_view text) {
+  std::string t = LowerCopy(TrimWhite(text));
+  while (!t.empty() && (t.back() == ':' || t.back() == ' ')) t.pop_back();
+  return t;
+}
+
+bool IngredientsHeading(const std::string& key) {
+  static const char* const kWords[] = {"ingredients", "ingredient list", "you will need", "you'll need",
+                                       "what you need", "what you'll need"};
+  for (const char* w : kWords)
+    if (key == w) return true;
+  return false;
+}
+
+bool DirectionsHeading(const std::string& key) {
+  if (key.size() > 40) return false;
+  static const char* const kStarts[] = {"directions", "instructions", "method", "preparation", "steps"};
+  for (const char* w : kStarts)
+    if (key.rfind(w, 0) == 0) return true;
+  return key.find("how to make") != std::string::npos;
+}
+
+bool HeadingTag(const std::string& name) {
+  return name == "h1" || name == "h2" || name == "h3" || name == "h4" || name == "h5" || name == "h6";
+}
+
+// The items of the first list that opens after token `from` and before the
+// next heading: each <li>'s text on one line. `next` gets the token after
+// the list.
+std::vector<std::string> ListAfter(const std::vector<Token>& t, size_t from, size_t& next) {
+  std::vector<std::string> items;
+  next = from;
+  for (size_t j = from; j < t.size() && j < from + 400; ++j) {
+    if (!t[j].tag) continue;
+    const std::string name = TagName(t[j].raw);
+    if (HeadingTag(name) && !Closing(t[j].raw) && j > from + 1) break;
+    if ((name != "ul" && name != "ol") || Closing(t[j].raw)) continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    for (size_t k = j + 1; k < end; ++k) {
+      if (!t[k].tag || Closing(t[k].raw) || TagName(t[k].raw) != "li") continue;
+      const size_t itemEnd = ElementEnd(t, k, end);
+      std::string line = ElementText(t, k, itemEnd);
+      for (char& c : line)
+        if (c == '\n') c = ' ';
+      line = TrimWhite(line);
+      if (!line.empty()) items.push_back(std::move(line));
+      k = std::max(k, itemEnd - 1);
+    }
+    next = end;
+    break;
+  }
+  return items;
+}
+
+}  // namespace
+
+bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
+  const std::vector<Token> t = Tokenize(page);
+  PageRecipe got;
+  got.from = "headings";
+  size_t i = 0;
+  for (; i < t.size() && got.ingredients.empty(); ++i) {
+    if (t[i].tag || !IngredientsHeading(HeadingKey(t[i].raw))) continue;
+    size_t next = i;
+    got.ingredients = ListAfter(t, i + 1, next);
+    if (!got.ingredients.empty()) i = next;
+  }
+  for (; i < t.size() && got.steps.empty(); ++i) {
+    if (t[i].tag || !DirectionsHeading(HeadingKey(t[i].raw))) continue;
+    size_t next = i;
+    for (std::string& s : ListAfter(t, i + 1, next)) got.steps.push_back({std::move(s), false});
+  }
+  if (!got.Complete()) return false;
+  // The title: the page's first h1, else its <title> up to a " | ".
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (name == "h1" || (name == "title" && got.name.empty())) {
+      const size_t end = ElementEnd(t, j, t.size());
+      std::string text = ElementText(t, j, end);
+      // Only the heading's first line: a byline may follow in the element.
+      text = TrimWhite(text.substr(0, text.find('\n')));
+      if (name == "title") text = TrimWhite(text.substr(0, text.find(" | ")));
+      if (!text.empty()) got.name = text;
+      if (name == "h1" && !got.name.empty()) break;
+    }
+  }
+  out = std::move(got);
+  return true;
+}
+
+namespace {
+
+// An attribute value's character references as UTF-8 (the value of a
+// meta tag that carries JSON).
+std::string AttributeToUtf8(std::string_view v) {
+  std::string out;
+  out.reserve(v.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != '&') {
+      out += v[i];
+      continue;
+    }
+    const size_t semi = v.find(';', i);
+    if (semi == std::string_view::npos || semi - i > 10) {
+      out += '&';
+      continue;
+    }
+    const std::string_view name = v.substr(i + 1, semi - i - 1);
+    uint32_t cp = 0;
+    if (name == "quot") cp = '"';
+    else if (name == "amp") cp = '&';
+    else if (name == "lt") cp = '<';
+    else if (name == "gt") cp = '>';
+    else if (name == "apos") cp = '\'';
+    else if (name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x' || name[1] == 'X';
+      cp = uint32_t(std::strtoul(std::string(name.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10));
+      if (cp == 0 || cp > 0x10FFFF) cp = 0xFFFD;
+    }
+    if (cp == 0) {
+      out += '&';
+      continue;
+    }
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xF0 | (cp >> 18));
+      out += char(0x80 | ((cp >> 12) & 0x3F));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+    i = semi;
+  }
+  return out;
+}
+
+// The JSON-LD texts of a page in order: script blocks, then meta tags that
+// carry the same data in their content (some site builders do that).
+std::vector<std::string> JsonLdBlocks(std::string_view page) {
+  std::vector<std::string> blocks;
   size_t from = 0;
   while (true) {
     size_t at = FindNoCase(page, "<script", from);
@@ -574,10 +725,33 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     size_t end = FindNoCase(page, "</script", gt + 1);
     if (end == std::string_view::npos) end = page.size();
     from = end;
+    if (FindNoCase(tag, "ld+json") != std::string_view::npos)
+      blocks.emplace_back(page.substr(gt + 1, end - gt - 1));
+  }
+  from = 0;
+  while (true) {
+    size_t at = FindNoCase(page, "<meta", from);
+    if (at == std::string_view::npos) break;
+    size_t gt = page.find('>', at);
+    if (gt == std::string_view::npos) break;
+    from = gt + 1;
+    const std::string_view tag = page.substr(at, gt - at + 1);
     if (FindNoCase(tag, "ld+json") == std::string_view::npos) continue;
+    if (LowerCopy(Attr(tag, "name")) != "application/ld+json") continue;
+    blocks.push_back(AttributeToUtf8(Attr(tag, "content")));
+  }
+  return blocks;
+}
+
+}  // namespace
+
+bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
+  PageRecipe partial;
+  bool havePartial = false;
+  for (const std::string& block : JsonLdBlocks(page)) {
     PageRecipe r;
     std::string why;
-    if (!ReadJsonLdRecipe(page.substr(gt + 1, end - gt - 1), r, &why)) {
+    if (!ReadJsonLdRecipe(block, r, &why)) {
       if (notes && why != "JSON-LD holds no Recipe") notes->push_back(why);
       continue;
     }
@@ -595,8 +769,11 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     out = std::move(m);
     return true;
   }
-  if (havePartial) out = std::move(partial);
-  return havePartial;
+  if (havePartial) {
+    out = std::move(partial);
+    return true;
+  }
+  return ReadHeadingRecipe(page, out);
 }
 
 void FeedPageRecipe(const PageRecipe& recipe, RecipeBuilder& builder, std::string& title, int32_t& servings,

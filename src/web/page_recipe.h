@@ -43,9 +43,15 @@ bool ReadJsonLdRecipe(std::string_view json, PageRecipe& out, std::string* why =
 // Reads the microdata of the first element whose itemtype is a schema.org
 // Recipe. False when there is none.
 bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out);
+// A page without recipe data: an "Ingredients" heading followed by a list,
+// then a directions heading ("Directions", "Instructions", "Method",
+// "Preparation", "How to make it") followed by a list; the title is the
+// first h1. False unless both lists are found.
+bool ReadHeadingRecipe(std::string_view page, PageRecipe& out);
 // The JSON-LD blocks of the page in order, then its microdata: the first
 // recipe with both ingredients and directions, else the first recipe with
-// either. `notes` receives a line for every block that could not be read.
+// either, else the recipe its headings show. `notes` receives a line for
+// every block that could not be read.
 bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes = nullptr);
 
 // Text of a page (UTF-8, possibly with tags and character references) as

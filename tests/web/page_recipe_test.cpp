@@ -134,6 +134,26 @@ TEST(PageRecipe, Microdata) {
   EXPECT_EQ(r.steps[1].text, "Top and bake.");
 }
 
+TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
+  const std::string page = R"(<html><head><title>Creamed Chicken | Food</title></head><body>
+    <h1 class="t">Creamed Chicken
+      <small>by Ann</small></h1><ul class="menu"><li>Home</li></ul>
+    <p><strong>Ingredients</strong></p><ul><li>1 pound chicken</li><li>1/4 cup&nbsp;<a href="#">flour</a></li></ul>
+    <p><strong>Here&rsquo;s how to make it:</strong></p><ol><li>Dredge.</li><li>Fry.</li></ol>
+    <h3>Tags</h3><ul><li>chicken</li></ul></body></html>)";
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(page, r));
+  EXPECT_EQ(r.from, "headings");
+  EXPECT_EQ(r.name, "Creamed Chicken");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 pound chicken", "1/4 cup&nbsp;flour"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[1].text, "Fry.");
+  // A heading without its list is no recipe.
+  EXPECT_FALSE(ReadPageRecipe("<html><body><h2>Ingredients</h2><p>Flour, eggs.</p><h2>Method</h2><ol><li>Mix.</li>"
+                              "</ol></body></html>",
+                              r));
+}
+
 TEST(PageRecipe, TextBecomesProgramText) {
   struct Case {
     const char* utf8;
