@@ -17,12 +17,16 @@ packages=(
   # tests and tools
   libgtest-dev libgmock-dev libbenchmark-dev clang
   xvfb imagemagick python3 python3-pyftpdlib poppler-utils libxml2-utils libmobi-tools
+  # the package check in a clean Debian 12 chroot (scripts/deb-check.sh)
+  debootstrap
   # desktop files: checks of the installed files, icons drawn from the SVG
   desktop-file-utils appstream librsvg2-bin shared-mime-info libglib2.0-bin
   # a private print scheduler and its queue tools for the print-queue test
   cups-daemon cups-client
   # a window manager and a window remote control for the maximise test
   openbox wmctrl x11-utils
+  # real keys and clicks for trying the window by hand under Xvfb
+  xdotool
 )
 
 missing=()

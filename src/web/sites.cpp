@@ -1,5 +1,8 @@
 #include "web/sites.h"
 
+#include <string.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "import/reader_support.h"
@@ -100,9 +103,15 @@ Action TitleFinish() { return MakeAction(Act::TitleFinish); }
 
 namespace {
 
+// memmem: the markers are short and the tags many, and glibc's search of
+// short needles is several times faster than a first-byte scan.
+bool Contains(std::string_view s, std::string_view w) {
+  return ::memmem(s.data(), s.size(), w.data(), w.size()) != nullptr;
+}
+
 bool Has(const std::string& s, const std::vector<std::string>& words) {
   for (const auto& w : words) {
-    if (s.find(w) != std::string::npos) return true;
+    if (Contains(s, w)) return true;
   }
   return false;
 }
@@ -135,6 +144,8 @@ bool Holds(const Atom& a, const Call& c) {
     case Test::PrevAttr: {
       const std::string& t = a.test == Test::TagAttr ? c.tagLower : c.prevLower;
       for (const auto& w : a.words) {
+        // The value is part of the tag whenever HasAttr can answer yes.
+        if (!Contains(t, w)) continue;
         if (HasAttr(t, a.attribute, w, closing)) {
           r = true;
           break;
@@ -149,7 +160,7 @@ bool Holds(const Atom& a, const Call& c) {
       for (const auto& w : a.words) r = r || c.textKey.substr(0, w.size()) == w;
       break;
     case Test::TextHas:
-      for (const auto& w : a.words) r = r || c.textKey.find(w) != std::string_view::npos;
+      for (const auto& w : a.words) r = r || Contains(c.textKey, w);
       break;
     case Test::AccEnds: {
       std::string_view acc = textops::TrimSpaces(c.acc);
@@ -267,6 +278,27 @@ void Perform(const Action& a, Call& c, RecipeBuilder& builder) {
   }
 }
 
+// How dear a test is: state and flags cost nothing, the text is short, tags
+// are searched.
+int Cost(const Atom& a) {
+  switch (a.test) {
+    case Test::State:
+    case Test::NoTitle:
+    case Test::NoPhoto:
+    case Test::NoServings: return 0;
+    case Test::TextIs:
+    case Test::TextStarts:
+    case Test::AccEnds: return 1;
+    default: return 2;
+  }
+}
+
+void CheapFirst(Cond& c) {
+  for (auto& all : c.any) {
+    std::stable_sort(all.begin(), all.end(), [](const Atom& x, const Atom& y) { return Cost(x) < Cost(y); });
+  }
+}
+
 // Runs the first rule of the chain that holds, then the first of its inner
 // rules that holds. Returns whether one held.
 bool RunChain(const std::vector<Rule>& chain, Call& c, RecipeBuilder& builder) {
@@ -280,6 +312,17 @@ bool RunChain(const std::vector<Rule>& chain, Call& c, RecipeBuilder& builder) {
 }
 
 }  // namespace
+
+// The tests of a conjunction are pure, so their order does not change its
+// answer; the cheap ones first spare most tag searches.
+void CheapTestsFirst(std::vector<Rule>& chain) {
+  for (Rule& r : chain) {
+    CheapFirst(r.when);
+    for (Action& a : r.actions) CheapFirst(a.unless);
+    CheapTestsFirst(r.inner);
+  }
+}
+
 }  // namespace sites
 
 std::string_view SiteTable() {
@@ -306,7 +349,8 @@ PageParser SiteParser(std::string_view siteKey, RecipeBuilder& builder) {
   for (const auto& s : sites::Sites()) {
     if (siteKey != s.key) continue;
     if (!s.member) return {};
-    auto member = std::make_shared<const sites::Member>(s.member());
+    auto member = std::make_shared<sites::Member>(s.member());
+    sites::CheapTestsFirst(*member);
     RecipeBuilder* b = &builder;
     return [member, b](int32_t& state, std::string& acc, std::string& text, std::string& textLower, std::string& tag,
                        std::string& tagLower, std::string& prevLower, std::string& title, int32_t& servings,

@@ -78,7 +78,7 @@ TEST(SiteTableTest, EightyFiveKeysWithSeventyNineParsers) {
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size()) << "keys repeat";
   int withParser = 0;
   for (const auto& s : sites::Sites()) withParser += s.member != nullptr;
-  EXPECT_LE(withParser, 79);
+  EXPECT_EQ(withParser, 79);
   for (const auto& k : keys) {
     EXPECT_EQ(k, AsciiLower(k));
     EXPECT_EQ(k.find_first_of(" ,/"), std::string::npos) << k;
@@ -117,7 +117,8 @@ TEST_F(SitesTest, ListedKeysWithoutParserAndUnknownKeysGiveNoParser) {
   EXPECT_TRUE(SiteParser("allrecipes.com", builder));
 }
 
-// ---- The members told in full, each on a small page of its markers ----
+// ---- Members on small pages of their markers: the members told in full,
+// then the recipe-plugin rows ----
 
 struct Fixture {
   const char* key;
@@ -174,9 +175,35 @@ const Fixture kFixtures[] = {
 last words<div class="recipe-notes"><p>Keeps a week.</p></div></body></html>)",
      "Lemon Tart", 6, "http://x/t.jpg", "200 g flour\r2 lemons\r\rTopping:\r1 tablespoon sugar\r",
      "Make the pastry.\r\r\rTo Finish:\r\rBake it\r\rlast words\r\r"},
+    // The recipe-plugin rows: the card's own name and photo win over the
+    // post's, the checkbox's screen-reader text and the section headers stay
+    // out, group names become headings.
+    {"budgetbytes.com",
+     R"(<html><body><h1 class="entry-title">Blog post title</h1>
+<div class="wprm-recipe-image"><img src="data:image/svg+xml,x" data-lazy-src="https://x.test/stew.jpg"></div>
+<h2 class="wprm-recipe-name">best  beef stew</h2><span class="wprm-recipe-servings wprm-recipe-details">6</span>
+<div class="wprm-recipe-ingredients-container"><h3 class="wprm-recipe-header">Ingredients <button>1x</button></h3>
+<div class="wprm-recipe-ingredient-group"><h4 class="wprm-recipe-group-name">for the stew</h4><ul>
+<li class="wprm-recipe-ingredient"><span class="wprm-checkbox-container"><span class="sr-only wprm-screen-reader-text">
+&#x25a2;</span></span><span class="wprm-recipe-ingredient-amount">2</span> <span class="wprm-recipe-ingredient-unit">lb
+</span> <span class="wprm-recipe-ingredient-name">beef</span></li></ul></div></div>
+<div class="wprm-recipe-instructions-container"><h3 class="wprm-recipe-header">Instructions</h3><ul>
+<li class="wprm-recipe-instruction"><div class="wprm-recipe-instruction-text">Brown the beef.</div></li></ul></div>
+<div class="wprm-recipe-notes-container"><h3>Notes</h3><span>Freezes well.</span></div></body></html>)",
+     "Best Beef Stew", 6, "https://x.test/stew.jpg", "\rFor The Stew:\r\r2 pounds beef\r", "Brown the beef.\r\r"},
+    {"alexandracooks.com",
+     R"(<html><body><div class="tasty-recipes-image"><img src="data:image/svg+xml,x" data-src="https://x.test/cake.jpg">
+</div><h2 class="tasty-recipes-title">lemon cake</h2>
+<span class="tasty-recipes-yield"><span data-amount="8">8</span> slices</span>
+<div class="tasty-recipes-ingredients-body"><p><strong>Cake</strong></p><ul><li>2 cups flour</li></ul>
+<p>Glaze:</p><ul><li>1 cup sugar</li></ul></div><div class="tasty-recipes-cook-mode">Cook Mode</div>
+<div class="tasty-recipes-instructions-body"><ol><li>Mix.</li><li>Bake.</li></ol></div>
+<div class="tasty-recipes-notes"><p>Keeps.</p></div></body></html>)",
+     "Lemon Cake", 8, "https://x.test/cake.jpg", "\rCake:\r\r2 cups flour\r\rGlaze:\r\r1 cup sugar\r",
+     "Mix.\r\rBake.\r\r"},
 };
 
-TEST_F(SitesTest, ToldMembersFollowTheirRules) {
+TEST_F(SitesTest, MembersFollowTheirRules) {
   for (const Fixture& f : kFixtures) {
     SCOPED_TRACE(f.key);
     Parsed p = Parse(f.key, f.page);
