@@ -7,19 +7,9 @@
 #include <string>
 
 #include "foundation/context.h"
+#include "fuzz_support.h"
 #include "import/recipe_builder.h"
 #include "web/page_recipe.h"
-
-namespace {
-
-class NoTarget : public pantrela::ImportTarget {
- public:
-  std::vector<std::pair<std::string, int64_t>> UserChapters() override { return {}; }
-  bool AppendRecord(const pantrela::CurrentRecord&) override { return true; }
-  void FinishImport(int, int64_t, int64_t) override {}
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pantrela;
@@ -33,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PageCanonicalUrl(input);
   PageTextToAnsi(input);
   AppContext ctx;
-  NoTarget target;
+  fuzz::NullImportTarget target;
   RecipeBuilder builder(ctx, target);
   std::string title, photo;
   int32_t servings = 0;
