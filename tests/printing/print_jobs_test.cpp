@@ -12,12 +12,7 @@ namespace pantrela::testing {
 namespace {
 
 std::string PdfText(const std::string& file) {
-  std::string out;
-  if (FILE* p = popen(("pdftotext -layout '" + file + "' -").c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
+  const std::string out = CommandOutput("pdftotext -layout '" + file + "' -");
   // Runs of blanks as one, so that the column layout does not matter.
   std::string text;
   for (char c : out)
