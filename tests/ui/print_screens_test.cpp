@@ -19,9 +19,10 @@ class TestPrinters : public PrinterSystem {
   std::vector<std::string> names{kSaveAsPdf, "Office Laser"};
   std::string defaultName = "Office Laser";
   std::vector<std::string> jobs;
+  std::vector<platform::MediaSize> media;
   std::vector<std::string> Names() override { return names; }
   std::string DefaultName() override { return defaultName; }
-  std::vector<platform::MediaSize> MediaSizes(const std::string&) override { return {}; }
+  std::vector<platform::MediaSize> MediaSizes(const std::string&) override { return media; }
   int Submit(const std::string& printer, const std::string& pdf, const std::string&,
              const std::vector<platform::JobOption>&, std::string&) override {
     jobs.push_back(printer + " " + std::to_string(ReadBytes(pdf).rfind("%%EOF") != std::string::npos));
@@ -44,6 +45,15 @@ class PrintScreensTest : public UiTest {
     return c ? c->caption : "";
   }
   void Click(int id) { PushClick(CX(id), CY(id)); }
+  void ClickCaption(const std::string& caption) {
+    for (const widgets::Control& c : Gui().table) {
+      if (c.id == widgets::kIdEnd) break;
+      if (c.caption == caption) {
+        PushClick((c.x1 + c.x2) / 2, (c.y1 + c.y2) / 2);
+        return;
+      }
+    }
+  }
   int PreviewFiles() { return CountPreviewPages(ctx); }
   TestPrinters printers;
 };
@@ -233,6 +243,43 @@ TEST_F(PrintScreensTest, DraggingCardsOnTheThumbnailMovesThemOnTheGrid) {
   EXPECT_GT(spacing, 0);
   EXPECT_LE(left + 2 * 5000 + spacing, 11000);  // every card stays on the paper
   EXPECT_EQ(rec.GetI32(kPsFirstTop), 1250);
+}
+
+TEST_F(PrintScreensTest, PrinterPropertiesAndFontSizeFromTheirLists) {
+  printers.defaultName = kSaveAsPdf;
+  printers.media = {{"iso_a5_148x210mm", "A5", 14800, 21000}};
+  WriteSmallCollection();
+  Open();
+  std::vector<std::string> shown;
+  steps.push_back([&] {
+    Index().CheckAllRecipes();
+    Click(kIdPrint);
+  });
+  steps.push_back([&] { Click(kIdChooseSetup); });  // "Full Page", on "Save as PDF"
+  steps.push_back([&] { Click(kIdSetPrinter); });
+  steps.push_back([&] {
+    PushKey(SDLK_DOWN);
+    PushKey(SDLK_RETURN);  // "Office Laser", first by name
+  });
+  steps.push_back([&] { ClickCaption("OK"); });  // paper
+  steps.push_back([&] { ClickCaption("OK"); });  // orientation
+  steps.push_back([&] { Click(kIdSetSize); });
+  steps.push_back([&] {
+    for (int i = 0; i < 13; ++i) PushKey(SDLK_DOWN);
+    PushKey(SDLK_RETURN);  // the 13th size
+  });
+  steps.push_back([&] {
+    for (const widgets::Control& c : Gui().table)
+      if (c.caption == "Office Laser" || c.caption == "18 point") shown.push_back(c.caption);
+    PushKey(SDLK_RETURN);  // OK
+  });
+  steps.push_back([&] { PushKey(SDLK_ESCAPE); });
+  Run();
+  EXPECT_EQ(shown, (std::vector<std::string>{"Office Laser", "18 point"}));
+  const ByteImage rec(ctx.settings.print[0]);
+  EXPECT_EQ(rec.GetCounted(kPsPrinterName), "Office Laser");
+  EXPECT_EQ(rec.GetI32(kPsFontSize), 18);
+  EXPECT_EQ(rec.size(), 520u);
 }
 
 TEST_F(PrintScreensTest, TheGroceryScreenPrintsTheShoppingList) {
