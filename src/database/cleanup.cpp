@@ -242,6 +242,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
     r.why = why;
     return r;
   };
+  auto closing = [&] { return fail(TakenFile::kWriteFailed, ECANCELED, ctx_.files.recipe); };
   BusyScope busy(ctx_);
   ProgressScope progress(ctx_);
   Descriptor in{FileLayerCalls().open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0)};
@@ -268,7 +269,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
     std::string title;
     uint64_t p = 0;
     for (uint32_t n = 0; p < size; ++n) {
-      if (n % 256 == 0 && progress.LetEventsThrough()) return fail(TakenFile::kWriteFailed, ECANCELED, ctx_.files.recipe);
+      if (n % 256 == 0 && progress.LetEventsThrough()) return closing();
       progress.Update("Building Recipe Index", "", double(p), double(size));
       const uint8_t* h = win.Get(p, kRecordHeaderSize);
       if (!h && win.error()) return fail(TakenFile::kUnreadable, win.error());
@@ -345,7 +346,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   uint64_t outPos = 0;
   uint32_t n = 0;
   for (uint32_t off : EntryOffsets()) {
-    if (++n % 256 == 0 && progress.LetEventsThrough()) return fail(TakenFile::kWriteFailed, ECANCELED, ctx_.files.recipe);
+    if (++n % 256 == 0 && progress.LetEventsThrough()) return closing();
     progress.Update("Updating Records", "", double(off), total);
     const EntryView e = Entry(off);
     const char* bytes = reinterpret_cast<const char*>(index_.data()) + off;

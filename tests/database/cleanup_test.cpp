@@ -135,7 +135,8 @@ std::pair<std::string, std::string> WithoutFreshValues(std::string recipes, std:
     recipes.replace(pos + 8, 8, "<stamp->");
     blank(recipes, pos + 16);
   }
-  for (size_t pos = 0; pos < index.size() && uint8_t(index[pos]) >= 29; pos += uint8_t(index[pos])) blank(index, pos + 4);
+  for (size_t pos = 0; pos < index.size() && uint8_t(index[pos]) >= 29; pos += uint8_t(index[pos]))
+    blank(index, pos + 4);
   return {recipes, index};
 }
 
