@@ -2,7 +2,7 @@
 // Any bytes as the recipe file: opening the collection (index missing, so
 // the file is scanned and compacted), loading every listed record, a search
 // and locating duplicates (the marked ones deleted) must end with a working
-// collection.
+// collection; so must the same bytes cleaned up as a backup's recipe file.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -38,5 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A second open verifies what the first one wrote.
   Collection again(ctx);
   OpenCollection(again);
+  // The same bytes as a backup's recipe file, cleaned up straight into
+  // another collection: refused, or a collection that opens.
+  if (File::Open(OpenMode::Write, ctx.files.recipe).Write(data, int64_t(size)) != int64_t(size)) return 0;
+  AppContext other;
+  fuzz::StartFresh(other, "fuzz_recipe_scan_from");
+  Collection taken(other);
+  if (taken.CleanUpFrom(ctx.files.recipe).outcome == Collection::TakenFile::kDone) OpenCollection(taken);
   return 0;
 }
