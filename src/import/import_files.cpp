@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/context.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"

@@ -15,7 +15,7 @@
 #include "foundation/hand_over.h"
 #include "foundation/shell.h"
 #include "platform/drop_links.h"
-#include "platform/shell.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 namespace pantrela::ui {
