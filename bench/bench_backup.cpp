@@ -72,6 +72,17 @@ Bench& Setup() {
   return b;
 }
 
+// The backup the restore reads, made once when no backup run made it yet
+// (the runs may come in any order).
+const std::string& Backup() {
+  Bench& b = Setup();
+  if (!FolderHoldsBackup(b.backup)) {
+    Collection source(b.source);
+    if (!BackupToFolder(source, &b.stick)) std::abort();
+  }
+  return b.backup;
+}
+
 // The data files a backup copies, as `cp` arguments.
 std::string DataFiles(const std::string& folder) {
   return folder + "Recipe860.dat " + folder + "Grocery747.dat " + folder + "Event860.dat " + folder + "Setup747.dat";
@@ -105,8 +116,7 @@ BENCHMARK(BM_BackupToFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RestoreFromFolder(benchmark::State& state) {
   Bench& b = Setup();
-  Collection source(b.source);
-  if (!FolderHoldsBackup(b.backup) && !BackupToFolder(source, &b.stick)) state.SkipWithError("no backup");
+  Backup();
   AppContext ctx;
   ctx.SetFolders(b.restored, b.restored);
   ctx.SetDialogs(&b.dialogs);
@@ -121,9 +131,9 @@ void BM_RestoreFromFolder(benchmark::State& state) {
 BENCHMARK(BM_RestoreFromFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // `cp` of the backup's files: what the restore copies.
-void BM_CpOfTheBackup(benchmark::State& state) { Copy(state, Setup().backup, false); }
+void BM_CpOfTheBackup(benchmark::State& state) { Copy(state, Backup(), false); }
 BENCHMARK(BM_CpOfTheBackup)->Unit(benchmark::kMillisecond)->Iterations(5);
-void BM_CpAndSyncOfTheBackup(benchmark::State& state) { Copy(state, Setup().backup, true); }
+void BM_CpAndSyncOfTheBackup(benchmark::State& state) { Copy(state, Backup(), true); }
 BENCHMARK(BM_CpAndSyncOfTheBackup)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

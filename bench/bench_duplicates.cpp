@@ -1,12 +1,16 @@
 // bench-deps: pantrela_database pantrela_collection_generator
 // Locating duplicate recipes in a generated collection (100,000 recipes
-// unless PANTRELA_BENCH_RECIPES says otherwise): the whole command up to the
-// review (scan with fingerprints, grouped pairing), the two steps alone, and
-// for scale the rule of comparing every fingerprint with every later one on
-// the first 20,000 fingerprints.
+// unless PANTRELA_BENCH_RECIPES says otherwise, every hundredth a copy of an
+// earlier one with other quantities and upper-cased ingredients): the whole
+// command up to the review (scan with fingerprints, grouped pairing), the
+// two steps alone, and for scale the rule of comparing every fingerprint
+// with every later one on the first 20,000 fingerprints. Ends with an error
+// when the search misses a planted copy.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "collection_generator.h"
 #include "database/duplicates.h"
@@ -16,7 +20,33 @@ namespace {
 
 using namespace pantrela;
 
-AppContext& Ctx() { return bench::GeneratedBenchContext(); }
+constexpr int kCopyEvery = 100;
+
+int Recipes() {
+  const char* n = std::getenv("PANTRELA_BENCH_RECIPES");
+  return n ? std::atoi(n) : 100000;
+}
+
+AppContext& Ctx() {
+  static AppContext ctx;
+  static const bool ready = [] {
+    bench::GeneratorOptions o;
+    o.recipes = Recipes();
+    o.copyEvery = kCopyEvery;
+    bench::UseGeneratedCollection(ctx, "duplicates-" + std::to_string(o.recipes), o);
+    return true;
+  }();
+  (void)ready;
+  return ctx;
+}
+
+// Every planted copy makes at least one pair.
+void RequirePlantedPairs(size_t pairs) {
+  const size_t planted = size_t((Recipes() - 1) / kCopyEvery);
+  if (pairs >= planted) return;
+  std::fprintf(stderr, "only %zu pairs for %zu planted copies\n", pairs, planted);
+  std::exit(1);
+}
 
 const std::vector<Fingerprint>& Prints() {
   static const std::vector<Fingerprint> prints = [] {
@@ -39,6 +69,7 @@ void BM_LocateDuplicates(benchmark::State& state) {
     });
     benchmark::DoNotOptimize(o);
   }
+  RequirePlantedPairs(pairs);
   state.counters["records"] = double(Prints().size());
   state.counters["pairs"] = double(pairs);
 }
@@ -59,6 +90,7 @@ void BM_PairDuplicatesGrouped(benchmark::State& state) {
   const std::vector<Fingerprint>& prints = Prints();
   std::vector<DuplicatePair> pairs;
   for (auto _ : state) PairDuplicates(prints, pairs);
+  RequirePlantedPairs(pairs.size());
   state.counters["pairs"] = double(pairs.size());
 }
 BENCHMARK(BM_PairDuplicatesGrouped)->Unit(benchmark::kMillisecond)->Iterations(5);

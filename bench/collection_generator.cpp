@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "database/master_index.h"
@@ -117,11 +119,22 @@ uint64_t GenerateCollection(AppContext& ctx, const GeneratorOptions& o) {
     put(0);
   }
   const int photoEvery = o.photoShare > 0 ? int(1.0 / o.photoShare + 0.5) : 0;
+  // Ingredients and directions of the recipes so far, for the copies.
+  std::vector<std::pair<std::string, std::string>> texts;
+  if (o.copyEvery > 0) texts.reserve(size_t(o.recipes));
   for (int i = 0; i < o.recipes; ++i) {
     rec.Clear();
     rec.title = g.Title();
-    rec.ingredients = g.Ingredients();
-    rec.directions = g.Directions();
+    if (o.copyEvery > 0 && i > 0 && i % o.copyEvery == 0) {
+      const auto& [ingredients, directions] = texts[size_t(g.Int(0, i - 1))];
+      for (char c : ingredients)
+        rec.ingredients += c >= '1' && c <= '4' ? char('5' + g.Int(0, 4)) : c >= 'a' && c <= 'z' ? char(c - 32) : c;
+      rec.directions = directions;
+    } else {
+      rec.ingredients = g.Ingredients();
+      rec.directions = g.Directions();
+    }
+    if (o.copyEvery > 0) texts.emplace_back(rec.ingredients, rec.directions);
     if (photoEvery > 0 && i % photoEvery == photoEvery - 1) rec.photo = g.Photo(o.photoBytes);
     rec.setRecordId(ctx.ids.Make());
     rec.setChapterKey(keys.empty() ? 0 : keys[size_t(g.Int(0, int(keys.size()) - 1))]);
@@ -134,16 +147,20 @@ uint64_t GenerateCollection(AppContext& ctx, const GeneratorOptions& o) {
   return position;
 }
 
-void UseGeneratedCollection(AppContext& ctx, int recipes) {
+void UseGeneratedCollection(AppContext& ctx, const std::string& name, const GeneratorOptions& options) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/pantrela-bench-" + std::to_string(recipes) + "/";
+  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/pantrela-bench-" + name + "/";
   CreateFolders(folder);
   ctx.SetFolders(folder, folder);
   if (Exists(folder + "generated.ok")) return;
+  GenerateCollection(ctx, options);
+  Require(WriteFileAtomic(folder + "generated.ok", ""), folder + "generated.ok");
+}
+
+void UseGeneratedCollection(AppContext& ctx, int recipes) {
   GeneratorOptions o;
   o.recipes = recipes;
-  GenerateCollection(ctx, o);
-  Require(WriteFileAtomic(folder + "generated.ok", ""), folder + "generated.ok");
+  UseGeneratedCollection(ctx, std::to_string(recipes), o);
 }
 
 namespace {

@@ -17,6 +17,10 @@ struct GeneratorOptions {
   double photoShare = 0.05;      // share of recipes with a photo
   size_t photoBytes = 40 * 1024;  // size of each photo
   uint32_t seed = 1;
+  // Every copyEvery-th recipe (0: none) is a copy of a random earlier one
+  // with other quantities, its ingredients upper-cased and a title of its
+  // own: a duplicate the duplicate search has to find.
+  int copyEvery = 0;
 };
 
 // Writes "Recipe860.dat" and a matching sorted "Index860.dat" into the
@@ -33,6 +37,10 @@ void UseGeneratedCollection(AppContext& ctx, int recipes);
 // collection of PANTRELA_BENCH_RECIPES recipes (100,000 without it), which
 // is made on first use.
 AppContext& GeneratedBenchContext();
+
+// As UseGeneratedCollection, in a folder of its own named by `name`, with
+// the options given (their recipe count included).
+void UseGeneratedCollection(AppContext& ctx, const std::string& name, const GeneratorOptions& options);
 
 // Ends the benchmark with a message when a file could not be written.
 void Require(bool written, const std::string& path);

@@ -360,7 +360,15 @@ class Staging {
     // The previous generation's files become current ones, in the order
     // recipes, groceries, meals.
     Collection db(s_);
-    if (!Exists(sf.recipe) && !UpgradeRecipeFile(db)) return WriteFailed(sf.recipe, failure);
+    if (!Exists(sf.recipe)) {
+      if (!UpgradeRecipeFile(db)) return WriteFailed(sf.recipe, failure);
+      // An old recipe file of which not one record converts is some other
+      // file under that name; taking it would empty the collection.
+      if (Exists(sf.recipe) && File::Open(OpenMode::Read, sf.recipe).Size() == 0) {
+        failure = Shown(source + FindCaseless(names, "recipe34.dat")) + " is not a recipe file";
+        return false;
+      }
+    }
     const std::string oldGrocery = folder_ + "Grocer30.dat";
     if (Exists(oldGrocery) && !Exists(sf.grocery) && !grocery::UpgradeGroceryFile(s_))
       return WriteFailed(sf.grocery, failure);
@@ -376,7 +384,7 @@ class Staging {
     }
     if (!db.CleanUp()) return WriteFailed(sf.recipe, failure);
 
-    // The source's settings take effect; the window stays where it is and
+    // The source's settings take effect; the window stays where it is,
     // backup_path names the folder restored from.
     Settings merged = ctx_.settings;
     if (settingsTaken_) {
@@ -390,6 +398,10 @@ class Staging {
       merged.window_high = now.window_high;
       merged.window_state = now.window_state;
       merged.backup_path = now.backup_path;
+      // A version notice or news note already seen here or there is not
+      // shown again because of the restore.
+      merged.upgrade_date = std::max(merged.upgrade_date, now.upgrade_date);
+      merged.last_news = std::max(merged.last_news, now.last_news);
     }
     if (!WriteSettings(merged, sf.settings)) return WriteFailed(sf.settings, failure);
     settings_ = merged;

@@ -50,7 +50,8 @@ bool FolderHoldsBackup(const std::string& folder);
 // previous generation's files are upgraded, the collection is cleaned up and
 // its index rebuilt, all in the staging folder, and the current files are
 // replaced only then. The settings of the source take effect, except the
-// window placement and backup_path, which stay as they are. On failure the
+// window placement and backup_path, which stay as they are, and the version
+// check date and news date, of which the later stays. On failure the
 // current collection is unchanged and `failure` holds the message lines
 // ("|"-joined) telling why; nothing is shown.
 bool TakeOverData(AppContext& ctx, const std::string& source, std::string& failure);

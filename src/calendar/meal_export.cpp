@@ -99,7 +99,7 @@ void ExportMealListToFile(MealExportSession& s) {
   std::string entered;
   if (!s.dialogs.BrowseFiles("Export Meal List", folder, entered)) return;
   if (!folder.empty() && folder.back() != '/') folder += '/';
-  const std::string name = ExportFileName(entered, "txt", "meal_list");
+  const std::string name = FileNameForDisk(ExportFileName(entered, "txt", "meal_list"));
   if (Exists(folder + name) &&
       s.dialogs.Message(FileNameForDisplay(name) + "|Already Exists!|Do you want to overwrite it?", "OK|Cancel", 1) != 1)
     return;

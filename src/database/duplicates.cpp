@@ -84,7 +84,9 @@ const LetterTable kLetters;
 
 // Appends the normalised form of `text` to `out`. The consonants of a word
 // are written as its letters come and taken back when the word turns out
-// to be skipped, or ends in the "s" that is dropped.
+// to be skipped, or ends in the "s" that is dropped. Every letter is stored
+// and the end moves on only for a consonant, so the loop does not branch on
+// vowels (which no branch predictor guesses).
 void AppendNormalised(std::string_view text, std::string& out) {
   const StopWords& stop = TheStopWords();
   const size_t base = out.size();
@@ -115,10 +117,12 @@ void AppendNormalised(std::string_view text, std::string& out) {
       continue;
     }
     const char c = kLetters.lower[u];
-    if (len == 0) first = c;
+    first = len == 0 ? c : first;
     last = c;
-    if (++len <= kLongestStopWord) key = key * 27 + PackedLetter(c);
-    if (k == kConsonant) *w++ = c;
+    key = len < kLongestStopWord ? key * 27 + PackedLetter(c) : key;
+    ++len;
+    *w = c;
+    w += k == kConsonant;
   }
   if (len > 0) endWord();
   out.resize(size_t(w - begin));

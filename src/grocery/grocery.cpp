@@ -217,6 +217,16 @@ std::string UpgradedRecords(std::string_view old) {
   return out;
 }
 
+bool KeepWholeRecords(ByteImage& image) {
+  const std::vector<size_t> recs = ScanRecords(image);
+  if (image.size() == recs.size() * kRecordSize) return false;
+  std::string sound;
+  sound.reserve(recs.size() * kRecordSize);
+  for (size_t p : recs) sound.append(image.view().substr(p, kRecordSize));
+  image = ByteImage(sound);
+  return true;
+}
+
 // ---- The list ----
 
 int GroceryList::Order() const { return std::clamp(ctx_.settings.grocery_sort, 0, 3); }
@@ -227,7 +237,41 @@ void GroceryList::Load() {
   const bool read = ReadWholeFile(ctx_.files.grocery, bytes);
   if (read) image = ByteImage(bytes);
   diskMatches_ = read && bytes.size() % kRecordSize == 0;
+  if (read && !CheckImage()) diskMatches_ = false;
   BuildRows();
+}
+
+// Logs the stretches the record scan steps over and closes text fields that
+// run to their end without a zero, so nothing damaged is written back.
+bool GroceryList::CheckImage() {
+  bool sound = true;
+  size_t expected = 0, stretches = 0, skipped = 0;
+  auto damaged = [&](size_t from, size_t to) {
+    sound = false;
+    ++stretches;
+    skipped += to - from;
+    if (stretches <= 10)
+      ctx_.Log("Load Groceries: " + Plain(int64_t(to - from)) + " bytes at offset " + Plain(int64_t(from)) +
+               " are not a whole record and were skipped");
+  };
+  const std::vector<size_t> recs = ScanRecords(image);
+  for (size_t p : recs) {
+    if (p != expected) damaged(expected, p);
+    expected = p + kRecordSize;
+    for (const auto& [off, size] : {std::pair{kOffStore, kStoreField}, std::pair{kOffLocation, kLocationField},
+                                    std::pair{kOffName, kNameField}}) {
+      if (image.view().substr(p + off, size).find('\0') != std::string_view::npos) continue;
+      image.Set8(p + off + size - 1, 0);
+      sound = false;
+      ctx_.Log("Load Groceries: the record at offset " + Plain(int64_t(p)) +
+               " has a text without its end; cut to " + Plain(int64_t(size - 1)) + " characters");
+    }
+  }
+  if (expected < image.size()) damaged(expected, image.size());
+  if (stretches > 10)
+    ctx_.Log("Load Groceries: " + Plain(int64_t(skipped)) + " damaged bytes in " + Plain(int64_t(stretches)) +
+             " places were skipped");
+  return sound;
 }
 
 void GroceryList::Release() {
@@ -307,8 +351,11 @@ bool GroceryList::WriteFile(const std::string& bytes) {
 }
 
 bool GroceryList::SaveImage() {
-  const size_t whole = image.size() / kRecordSize * kRecordSize;
-  image.Resize(whole);
+  // Only the records the scan accepts are written: damaged stretches and a
+  // torn end are dropped, and a record that damage moved off the 200-byte
+  // grid keeps its place in the list instead of being cut in two.
+  // The rows keep their places: the same records in the same order.
+  if (KeepWholeRecords(image)) BuildRows();
   return WriteFile(std::string(image.view()));
 }
 
@@ -338,7 +385,7 @@ bool GroceryList::AddItem(const Item& values) {
   it.hit = 0;
   it.quantity = values.quantity;
   ClearEditMarks(image);
-  image.Resize(image.size() / kRecordSize * kRecordSize);
+  KeepWholeRecords(image);
   image.Append(RecordBytes(it));
   const int before = view;
   view = kViewAll;

@@ -60,6 +60,10 @@ Item ReadRecord(const ByteImage& image, size_t offset);
 // byte at a time.
 std::vector<size_t> ScanRecords(const ByteImage& image);
 
+// Drops from the image every byte that is not part of a record the scan
+// accepts (damaged stretches, a torn end). True when anything was dropped.
+bool KeepWholeRecords(ByteImage& image);
+
 // The store-location key of a group: lower-cased store + " - " + location.
 std::string GroupKey(std::string_view store, std::string_view location);
 // "Store: Location", or the one that is not empty.
@@ -105,7 +109,7 @@ class GroceryList {
   void Load();
   // Rebuilds the rows and totals from the image.
   void BuildRows();
-  // Writes the image back, cut to whole records. A failure is reported,
+  // Writes the image back, only its whole records. A failure is reported,
   // logged and the image read back from the file; false then.
   bool SaveImage();
   // Sorts in `order`, rewrites the file with headings and reloads.
@@ -155,6 +159,9 @@ class GroceryList {
 
  private:
   bool WriteFile(const std::string& bytes);
+  // Logs damage found by the scan and closes unterminated text fields;
+  // false when the image had to be changed or holds damage.
+  bool CheckImage();
   // Writes one changed byte of the image in place; false when the file
   // cannot be updated so (it is not the image's twin, or a link).
   enum class InPlace { kDone, kFailed, kNotPossible };

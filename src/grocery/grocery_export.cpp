@@ -216,7 +216,7 @@ bool WriteGroceryExport(GroceryList& list, const std::string& folder, const std:
                         std::string* written) {
   AppContext& ctx = list.ctx();
   Dialogs& d = ctx.dialogs();
-  const std::string file = GroceryFileName(name, format);
+  const std::string file = FileNameForDisk(GroceryFileName(name, format));
   const std::string path = folder + file;
   if (Exists(path) &&
       d.Message(FileNameForDisplay(file) + " already exists.|Do you want to overwrite it?", "OK|Cancel", 1) != 1)

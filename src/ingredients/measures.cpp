@@ -79,7 +79,39 @@ std::string FormatIngredientLine(int32_t quantity, std::string_view unit, std::s
   return line;
 }
 
+namespace {
+
+// True when no step of CleanImportLine would change the text, found in one
+// pass; most text runs and tags of a web page need nothing.
+bool NothingToClean(std::string_view t) {
+  if (!t.empty() && t[0] == '-') return false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const unsigned char c = (unsigned char)t[i];
+    const std::string_view rest = t.substr(i + 1);
+    switch (c) {
+      case 0: case 9: case 10: case 146: case 153: case 169: case 174: case 188: case 189: case 190:
+        return false;
+      case '<':
+        if (rest.starts_with("b>") || rest.starts_with("B>") || rest.starts_with("/b>") || rest.starts_with("/B>"))
+          return false;
+        break;
+      case ' ':
+        if (!rest.empty() && (rest[0] == '.' || rest[0] == ',' || rest[0] == '-' || rest[0] == '/')) return false;
+        break;
+      case '(':
+        if (!rest.empty() && rest[0] == '-') return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void CleanImportLine(std::string& text) {
+  if (NothingToClean(text)) return;
   textops::RemoveChar(text, '\0');
   for (char& c : text)
     if (c == '\t') c = ' ';

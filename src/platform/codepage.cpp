@@ -84,4 +84,8 @@ std::string FileNameForDisplay(std::string_view name) {
   return LooksUtf8(name) ? Utf8ToCp1252(name) : std::string(name);
 }
 
+std::string FileNameForDisk(std::string_view name) {
+  return LooksUtf8(name) ? std::string(name) : Cp1252ToUtf8(name);
+}
+
 }  // namespace pantrela

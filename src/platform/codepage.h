@@ -26,4 +26,9 @@ bool LooksUtf8(std::string_view bytes);
 // showing: files are opened by their real bytes.
 std::string FileNameForDisplay(std::string_view name);
 
+// The other way: a name typed in the program (Windows-1252) as the UTF-8
+// name the file system should hold; a name picked from a listing, already
+// UTF-8, stays as it is.
+std::string FileNameForDisk(std::string_view name);
+
 }  // namespace pantrela

@@ -242,6 +242,7 @@ void GroceryScreen::Press() {
   const int h = RowHeight();
   if (row == list_.selected && !list_.IsHeadingRow(row) && in.mouseX >= PlusX() && in.mouseX < PlusX() + 2 * h) {
     holding_ = in.mouseX < MinusX() ? 1 : -1;
+    repeat_.Press();
     Quantity(holding_);
     return;
   }
@@ -258,11 +259,12 @@ void GroceryScreen::Dispatch(int id) {
   Gui& g = s_.gui;
   platform::InputState& in = g.Input();
   if (holding_ != 0) {
-    // A held row button repeats on the screen timer until it is let go.
+    // A held row button repeats until it is let go: the first repeat after
+    // a pause, so that an ordinary click changes the quantity by one.
     if (in.released || in.heldButton == 0) {
       holding_ = 0;
     } else if (in.timer) {
-      Quantity(holding_);
+      if (repeat_.Tick()) Quantity(holding_);
       return;
     }
   }

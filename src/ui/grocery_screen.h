@@ -5,6 +5,7 @@
 #include <string>
 
 #include "grocery/grocery.h"
+#include "widgets/held_repeat.h"
 
 namespace pantrela::ui {
 
@@ -61,6 +62,7 @@ class GroceryScreen {
   grocery::GroceryList list_;
   int listX1_ = 0, listY1_ = 0, listX2_ = 0, listY2_ = 0;
   int holding_ = 0;  // +1 / -1 while a row button is held
+  widgets::HeldRepeat repeat_;
 };
 
 }  // namespace pantrela::ui

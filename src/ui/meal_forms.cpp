@@ -7,6 +7,7 @@
 #include "platform/window.h"
 #include "ui/meal_screen.h"
 #include "ui/screens.h"
+#include "widgets/held_repeat.h"
 #include "widgets/modal_loop.h"
 #include "widgets/text_field.h"
 
@@ -197,6 +198,7 @@ class DatePickerDialog {
   Ymd chosen_, today_;
   int year_ = 0, month_ = 0;
   std::optional<Ymd> result_;
+  HeldRepeat repeat_;  // the month buttons
 };
 
 void DatePickerDialog::Build() {
@@ -243,7 +245,8 @@ bool DatePickerDialog::Handle(int id) {
   // The month buttons act on the press and repeat while held.
   if (in.heldButton == 1 && (in.pressed || (in.timer && in.lastTimer == platform::kTimerRepeat)) &&
       (g_.pressedId == kIdPrevMonth || g_.pressedId == kIdNextMonth)) {
-    Step(g_.pressedId == kIdPrevMonth ? -1 : 1);
+    if (in.pressed) repeat_.Press();
+    if (in.pressed || repeat_.Tick()) Step(g_.pressedId == kIdPrevMonth ? -1 : 1);
     return false;
   }
   if (id == kIdCancel || in.charKey == platform::kCharEscape) return true;

@@ -9,6 +9,7 @@
 #include "foundation/numtext.h"
 #include "ingredients/resize.h"
 #include "platform/clipboard.h"
+#include "platform/codepage.h"
 #include "ui/recipe_view.h"
 #include "ui/screens.h"
 #include "ui/spell_check.h"
@@ -305,9 +306,10 @@ class Editor {
     if (!s_.dialogs.BrowseFiles("Save BMP Photo", folder, name)) return Paint();
     name = PhotoFileName(name, rec_.photo);
     const std::string path = folder + name;
-    if (Exists(path) && s_.dialogs.Message(name + " already exists!|Do you want to overwrite it?", "OK|Cancel") != 1)
+    if (Exists(path) && s_.dialogs.Message(FileNameForDisplay(name) + " already exists!|Do you want to overwrite it?",
+                                             "OK|Cancel") != 1)
       return Paint();
-    if (!WriteFileAtomic(path, rec_.photo)) s_.dialogs.Message("Unable to write " + path, "OK");
+    if (!WriteFileAtomic(path, rec_.photo)) s_.dialogs.Message("Unable to write " + FileNameForDisplay(path), "OK");
     s_.ctx.settings.image_path = folder;
     s_.gui.SaveSettings();
     Paint();

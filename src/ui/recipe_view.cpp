@@ -351,6 +351,9 @@ void RecipeView::Hover() {
         acc += cw;
       }
       word = WordAt(l.text, pos);
+      // Only a word that begins with a letter and is longer than two
+      // characters is a link.
+      if (word.size() <= 2 || !IsLetter(static_cast<unsigned char>(word[0]))) word.clear();
       // The hint shows the word without the non-letters at its ends.
       size_t a = 0, b = word.size();
       while (a < b && !IsLetter(static_cast<unsigned char>(word[a]))) ++a;
@@ -406,10 +409,18 @@ void RecipeView::Resize() {
     return;
   }
   uint8_t servings = r.servings();
-  if (ResizeRecipe(servings, r.ingredients, s_.ctx.settings, s_.dialogs) == 1) {
-    r.setServings(servings);
-    builtWidth_ = -1;
+  if (ResizeRecipe(servings, r.ingredients, s_.ctx.settings, s_.dialogs) != 1) return;
+  r.setServings(servings);
+  // The resized recipe is stored as a new version; one that cannot be
+  // written is shown as it still is in the file.
+  Collection& db = s_.collection;
+  const ListModel& list = db.recipeList();
+  const uint32_t entry = list.entries[size_t(list.current)];
+  if (!SaveCurrentRecord(db, entry, db.Entry(entry).flags() & kFlagHit)) {
+    Load(true);
+    return;
   }
+  builtWidth_ = -1;
 }
 
 void RecipeView::Export() {

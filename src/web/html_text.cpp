@@ -121,6 +121,10 @@ void WalkPage(AppContext& ctx, const std::string& pageFile, const PageParser& pa
     std::string text(rawText), tag(rawTag);
     DecodeEntities(text);
     DecodeEntities(tag);
+    // Decoding drops bold tags ("<b>", "</b>") along with the bold marks of
+    // imported lines; the parsers recognise headings by them, so they keep
+    // the tag as written.
+    if (tag.empty()) tag = rawTag;
     std::string textLower = AsciiLower(text), tagLower = AsciiLower(tag);
     if (parser)
       parser(state, accumulated, text, textLower, tag, tagLower, previousTag, title, servings, photoAddress);

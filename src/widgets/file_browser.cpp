@@ -25,6 +25,9 @@ bool Ready(const std::string& path) { return !path.empty() && ::access(path.c_st
 // Names on disk are UTF-8; the interface draws Windows-1252 texts.
 std::string Shown(const std::string& diskText) { return FileNameForDisplay(diskText); }
 
+// A name typed into a field (Windows-1252 text) as the file system takes it.
+std::string DiskName(const std::string& typed) { return platform::Utf8FromAnsi(typed); }
+
 }  // namespace
 
 std::vector<BrowserDrive> BrowserDrives() {
@@ -142,8 +145,12 @@ class FileBrowser {
   bool HandleListMouse(const platform::InputState& in);
   void HandleField(const platform::InputState& in);
   int LastFirst() const { return std::max(0, int(list_.size()) - rows_); }
+  // The field's text as a name on disk. The name given to the browser,
+  // still shown unchanged, keeps its own bytes (it may hold characters the
+  // field cannot show).
   void Accept() {
-    fileName_ = gui_.table[size_t(fieldIndex_)].caption;
+    const std::string& typed = gui_.table[size_t(fieldIndex_)].caption;
+    if (!(fieldShowsGiven_ && typed == Shown(fileName_))) fileName_ = DiskName(typed);
     result_ = 1;
   }
 
@@ -159,6 +166,7 @@ class FileBrowser {
   int sel_ = -1, first_ = 0;
   int result_ = -1;  // -1 running, 0 cancelled, 1 chosen
   bool fieldHasKeyboard_ = false;
+  bool fieldShowsGiven_ = true;  // the field was filled from the given name and not emptied since
   bool dragging_ = false;
   FieldCaret caret_;
 };
@@ -283,6 +291,7 @@ void FileBrowser::EmptyField() {
   Control& f = gui_.table[size_t(fieldIndex_)];
   f.caption.clear();
   f.caret = f.anchor = f.selectionEnd = f.firstVisible = 0;
+  fieldShowsGiven_ = false;
 }
 
 void FileBrowser::Rebuild() {
@@ -362,7 +371,7 @@ void FileBrowser::NewFolder() {
   const size_t lead = name.find_first_not_of(" \t");
   name = lead == std::string::npos ? std::string() : name.substr(lead);
   if (b == 1 && !name.empty() && name != "." && name != "..") {
-    CreateFolders(folder_ + (LooksUtf8(name) ? name : platform::Utf8FromAnsi(name)) + "/");
+    CreateFolders(folder_ + DiskName(name) + "/");
     Rebuild();
   }
   RepaintAll();
@@ -469,7 +478,8 @@ bool FileBrowser::Run() {
     Build();
     ChangeFolder(folder_);
     Control& f = gui_.table[size_t(fieldIndex_)];
-    f.caption = fileName_.substr(0, kMaxFieldText);
+    f.caption = Shown(fileName_).substr(0, kMaxFieldText);
+    fieldShowsGiven_ = true;
     f.caret = f.anchor = f.selectionEnd = int(f.caption.size());
     KeepCaretVisible(gui_, f);
     Gui::KindPainter old = gui_.SetKindPainter(kKindChoiceList, [this](Gui& g, int i) { PaintList(g, i); });

@@ -115,6 +115,8 @@ void FillCollection(DataFolder& f) {
   f.ctx.settings.ingredient_format = 2;
   f.ctx.settings.meal_time = 5;
   f.ctx.settings.cloud_user = "cook";
+  f.ctx.settings.upgrade_date = PackDate(2026, 11, 2);
+  f.ctx.settings.last_news = "2026/01/05";
   ASSERT_TRUE(WriteSettings(f.ctx.settings, f.ctx.files.settings));
   WriteBytes(f.ctx.files.programFolder + "pantrela", "#!program");
   WriteBytes(f.ctx.files.programFolder + "z-setup747.dat", "seed");
@@ -178,6 +180,7 @@ TEST(LocalBackup, BackupThenRestoreGivesTheSameCollectionRecordByRecord) {
 
   DataFolder b;
   FillOtherCollection(b);
+  b.ctx.settings.last_news = "2026/12/10";
   b.dialogs.buttons = {1};  // Browse
   ASSERT_TRUE(RestoreFromFolder(*b.db, &backup)) << b.LastMessage();
   EXPECT_EQ(b.LastMessage(), "Restore Completed");
@@ -198,6 +201,10 @@ TEST(LocalBackup, BackupThenRestoreGivesTheSameCollectionRecordByRecord) {
   EXPECT_EQ(restored.cloud_user, "cook");
   EXPECT_EQ(restored.window_x, 33);
   EXPECT_EQ(restored.backup_path, backup);
+  // The version notice and the news note already seen on either side are
+  // not shown again: the later check date and news date stay.
+  EXPECT_EQ(restored.upgrade_date, PackDate(2026, 11, 2));
+  EXPECT_EQ(restored.last_news, "2026/12/10");
   EXPECT_EQ(b.ctx.settings.ingredient_format, 2);
   EXPECT_FALSE(Exists(RestoreStagingFolder(b.ctx.files)));
 }
@@ -344,6 +351,8 @@ TEST(LocalBackup, BadBackupsLeaveTheCollectionAsItWas) {
       {"foreign dictionary", "Spell54.dat", "word list\n", "Spell54.dat is not a dictionary file"},
       {"old file cut short", "Recipe34.dat", RawOldRecord(0, 1, "Pie", "apples").substr(0, 45),
        "Recipe34.dat is cut short"},
+      // Not one record converts: taking it would empty the collection.
+      {"current recipe file under the old name", "Recipe34.dat", good, "Recipe34.dat is not a recipe file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -56,7 +56,8 @@ TEST_F(MealExportTest, ToAFileUnderTheTypedNameWithATxtExtension) {
   const struct {
     const char* typed;
     const char* stored;
-  } names[] = {{"  ", "meal_list.txt"}, {"week", "week.txt"}, {"menu.old", "menu.txt"}};
+  } names[] = {{"  ", "meal_list.txt"}, {"week", "week.txt"}, {"menu.old", "menu.txt"},
+               {"Men\xFA", "Men\xC3\xBA.txt"}};  // typed in Windows-1252, stored as UTF-8
   for (const auto& n : names) {
     dialogs.browse = {{out.path(), n.typed}};
     ExportMealListToFile(s);

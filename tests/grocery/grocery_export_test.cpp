@@ -209,6 +209,13 @@ TEST_F(GroceryTest, DestinationsAndTheOrderAfterwards) {
   dialogs.buttons = {1, 1};
   grocery::GroceryExportCommand(list, services, 10, 10);
   EXPECT_EQ(ReadBytes(out / "week.csv").substr(0, 35), "Store,Location,Quantity,Item,Price\r");
+  // A name typed with an accent (Windows-1252 in the form) is a UTF-8 name
+  // on disk.
+  dialogs.choices = {2, 5};
+  dialogs.browse.push_back({out.path(), "\xC9picerie"});
+  grocery::GroceryExportCommand(list, services, 10, 10);
+  EXPECT_TRUE(Exists(out / "\xC3\x89picerie.htm"));
+  EXPECT_FALSE(Exists(out / "\xC9picerie.htm"));
   // The tablet: the HTML page uploaded with the settings of its form.
   dialogs.choices = {3};
   dialogs.formAnswers.push_back({"ftp.example", "21", "lists", "me", "pw", "Grocery"});

@@ -126,20 +126,50 @@ TEST_F(GroceryTest, DamagedRecordsAreSteppedOver) {
   const std::string good = HandRecord("Good", "", "X", 0, 1);
   Seed(HandRecord("First", "", "X") + broken + good + "GS torn");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"First", "Good"}));
-  // A quantity change writes the image back cut to whole records; the
-  // damaged bytes stay as they were and the torn piece is dropped.
+  std::string log = ReadBytes(ctx.files.statusLog);
+  EXPECT_NE(log.find("200 bytes at offset 200 are not a whole record"), std::string::npos) << log;
+  EXPECT_NE(log.find("7 bytes at offset 600 are not a whole record"), std::string::npos) << log;
+  // A quantity change writes back the whole records only: the damaged
+  // record and the torn piece are gone, the rows stay where they were.
+  list.selected = 1;
   ASSERT_TRUE(list.ChangeQuantity(list.rows[1], 1));
-  const std::string f = File();
-  ASSERT_EQ(f.size(), 600u);
-  EXPECT_EQ(f.substr(400, 200), HandRecord("Good", "", "X", 0, 2));
-  // Random bytes and unterminated names: whatever is whole is read.
-  std::string noZero = HandRecord("", "", "");
+  EXPECT_EQ(File(), HandRecord("First", "", "X") + HandRecord("Good", "", "X", 0, 2));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"First", "Good"}));
+  EXPECT_EQ(list.selected, 1);
+
+  // Random bytes push a record off the 200-byte grid, and its texts have no
+  // end: it is read, its texts are closed, and every write keeps it whole.
+  std::string noZero = HandRecord("", "", "", 0, 0, 0);
   for (size_t i = 10; i < 194; ++i) noZero[i] = 'A';
-  Seed(std::string(333, '\x47') + noZero + "GSGEGS");
-  ASSERT_EQ(list.rows.size(), 1u);
-  const Item it = list.RowItem(0);
-  EXPECT_EQ(it.store, std::string(40, 'A'));
-  EXPECT_EQ(it.name.size(), 104u);
+  const std::string junk(333, '\x47');
+  const struct {
+    const char* what;
+    std::function<bool(grocery::GroceryList&)> op;
+  } writes[] = {
+      {"quantity", [](grocery::GroceryList& l) { return l.ChangeQuantity(l.rows[0], 3); }},
+      {"add", [](grocery::GroceryList& l) { return l.AddItem(MakeItem("Zucchini", "", "")); }},
+      {"search", [](grocery::GroceryList& l) { return l.Search("a"); }},
+      {"new list", [](grocery::GroceryList& l) { return l.NewList(); }},
+  };
+  for (const auto& w : writes) {
+    Seed(junk + noZero + "GSGEGS");
+    ASSERT_EQ(list.rows.size(), 1u) << w.what;
+    const Item it = list.RowItem(0);
+    EXPECT_EQ(it.store, std::string(39, 'A')) << w.what;
+    EXPECT_EQ(it.location, std::string(39, 'A')) << w.what;
+    EXPECT_EQ(it.name, std::string(103, 'A')) << w.what;
+    ASSERT_TRUE(w.op(list)) << w.what;
+    list.view = grocery::kViewAll;
+    list.Load();
+    bool found = false;
+    for (size_t r = 0; r < list.rows.size(); ++r) found |= list.RowItem(int(r)).name == std::string(103, 'A');
+    EXPECT_TRUE(found) << w.what;
+    EXPECT_EQ(File().size() % 200, 0u) << w.what;
+    EXPECT_EQ(File().find(junk), std::string::npos) << w.what;
+  }
+  log = ReadBytes(ctx.files.statusLog);
+  EXPECT_NE(log.find("333 bytes at offset 0 are not a whole record"), std::string::npos) << log;
+  EXPECT_NE(log.find("has a text without its end; cut to 103 characters"), std::string::npos) << log;
 }
 
 TEST_F(GroceryTest, RenamingALocationMovesItsItemsAndMergesHeadings) {

@@ -119,6 +119,33 @@ TEST_F(RecipeViewTest, AnEmptyChapterShowsItsNoticeAndRefusesCommands) {
   EXPECT_TRUE(notice);
 }
 
+// Resize in the view stores the resized recipe as a new version, so it is
+// still resized when the view loads it again from the file.
+TEST_F(RecipeViewTest, ResizeStoresTheResizedRecipe) {
+  WriteBytes(ctx.files.recipe, GenRecord(0, 1001, 2, {{1, "Breads"}}) +
+                                   GenRecord(11, 1001, 0, {{1, "Bagels"}, {2, "1 cup flour\r3 eggs"}}) +
+                                   GenRecord(12, 1001, 0, {{1, "Rye"}}));
+  Open();
+  steps = {
+      [&] { PushKey(SDLK_RETURN); },
+      [&] { ClickId(kIdViewResize); },
+      [&] {
+        PushKey(SDLK_TAB);
+        PushText("8");
+        PushKey(SDLK_RETURN);
+      },
+      [&] { PushKey(SDLK_RIGHT); },
+      [&] { PushKey(SDLK_LEFT); },
+  };
+  Run();
+  ASSERT_EQ(Titles(), (std::vector<std::string>{"Bagels", "Rye"}));
+  const EntryView e = Db().Entry(Db().recipeList().entries[0]);
+  EXPECT_EQ(e.recordId(), 11);
+  Db().LoadCurrent(uint64_t(e.fileOffset()));
+  EXPECT_EQ(Db().current().servings(), 8);
+  EXPECT_EQ(Db().current().ingredients, "2 cups flour\r6 eggs\r");
+}
+
 // The pane's bar and arrows, and the held arrow buttons: the thumb dragged to
 // the bottom shows the end as End does, a held scroll arrow keeps scrolling,
 // a held "next" arrow keeps stepping after a pause.

@@ -185,6 +185,42 @@ TEST_F(Browser, EnterAfterTypingAcceptsTheFieldAndOkTakesItToo) {
   EXPECT_FALSE(ranOut);
 }
 
+// The field shows Windows-1252 text; the name handed back is the one the
+// file system holds: a typed accent arrives as UTF-8, a given name shown
+// unchanged keeps its own bytes (an older single-byte name included).
+TEST_F(Browser, TypedAndGivenNamesComeBackAsNamesOnDisk) {
+  struct Case {
+    std::string given, type, shown, want;
+  } cases[] = {
+      {"", "Cr\xC3\xA8me.txt", "", "Cr\xC3\xA8me.txt"},
+      {"Cr\xC3\xA8me.txt", "", "Cr\xE8me.txt", "Cr\xC3\xA8me.txt"},
+      {"Cr\xE8me.txt", "", "Cr\xE8me.txt", "Cr\xE8me.txt"},
+      {"\xE6\x97\xA5.txt", "", "?.txt", "\xE6\x97\xA5.txt"},
+  };
+  for (const Case& c : cases) {
+    std::string in = folder, file = c.given, shown;
+    steps.push_back([&] {
+      shown = C(kIdFieldBase).caption;
+      if (!c.type.empty()) PushText(c.type);
+      PushClick(CX(kIdButtonBase + 1), CY(kIdButtonBase + 1));
+    });
+    EXPECT_TRUE(dialogs.BrowseFiles("Export Recipes", in, file));
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(file, c.want) << c.type << c.given;
+  }
+  // A folder made in the browser gets the UTF-8 name as well.
+  std::string in = folder, file;
+  steps.push_back([&] { PushClick(CX(kIdButtonBase), CY(kIdButtonBase)); });
+  steps.push_back([&] {
+    PushText("P\xC3\xA2tes");
+    PushKey(SDLK_RETURN);
+  });
+  steps.push_back([&] { PushKey(SDLK_ESCAPE); });
+  dialogs.BrowseFiles("Open", in, file);
+  EXPECT_TRUE(IsDirectory(folder + "P\xC3\xA2tes"));
+  EXPECT_FALSE(ranOut);
+}
+
 TEST_F(Browser, EmptyFolderStartsAtTheFirstReadyDrive) {
   std::string in, file;
   std::string start;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -41,11 +42,15 @@ inline void PushKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE, const char* text = 
 // Typed text: one character message per character.
 inline void PushText(const std::string& utf8) {
   SDL_SetModState(KMOD_NONE);
-  for (char c : utf8) {
+  // One message per character, as a keyboard sends them.
+  for (size_t i = 0; i < utf8.size();) {
+    size_t n = 1;
+    while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
     SDL_Event t{};
     t.type = SDL_TEXTINPUT;
-    t.text.text[0] = c;
+    utf8.copy(t.text.text, std::min(n, sizeof(t.text.text) - 1), i);
     SDL_PushEvent(&t);
+    i += n;
   }
 }
 

@@ -9,12 +9,14 @@ TEST_F(WindowInput, ClickStaysHeldFor50MsAfterRelease) {
   PushMove(50, 60);
   PushButton(true, 50, 60);
   PushButton(false, 50, 60);
+  // Timed from before the release is handled: the timer starts there, and a
+  // loaded machine may take a while to get from the pump to the next line.
+  Uint32 start = SDL_GetTicks();
   while (gui.window.Pump(false)) {
   }
   EXPECT_EQ(gui.Input().heldButton, 1);
   EXPECT_EQ(gui.Input().mouseX, 50);
   EXPECT_TRUE(gui.window.TimerRunning(platform::kTimerButtonRelease));
-  Uint32 start = SDL_GetTicks();
   while (gui.Input().heldButton && SDL_GetTicks() - start < 1000) gui.window.PumpTimeout(100);
   Uint32 took = SDL_GetTicks() - start;
   EXPECT_EQ(gui.Input().heldButton, 0);

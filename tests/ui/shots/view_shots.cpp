@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
       [&] { PushClick(centre(widgets::kIdButtonBase, false), centre(widgets::kIdButtonBase, true)); },  // MOBI
       [&] { PushClick(centre(widgets::kIdButtonBase, false), centre(widgets::kIdButtonBase, true)); },  // book title
       [&] { grab("export-ftp"); },
-      [&] { PushKey(SDLK_ESCAPE); },
+      // Forms take no Escape: Cancel ends the tablet export; Enter leaves the view.
+      [&] { PushClick(centre(widgets::kIdButtonBase + 1, false), centre(widgets::kIdButtonBase + 1, true)); },
       [&] { PushKey(SDLK_RETURN); },
       [&] { db.ChooseChapter(empty); db.BuildRecipeList(); PushClick(centre(4, false), centre(4, true)); },
       [&] { grab("empty"); },

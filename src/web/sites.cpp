@@ -1,0 +1,332 @@
+#include "web/sites.h"
+
+#include <string.h>
+
+#include <memory>
+
+#include "import/reader_support.h"
+#include "import/recipe_builder.h"
+#include "ingredients/ingredient_line.h"
+#include "ingredients/text_ops.h"
+#include "web/entities.h"
+#include "web/site_rules.h"
+
+namespace pantrela {
+namespace sites {
+namespace {
+
+std::vector<std::string> ToStrings(Words words) {
+  std::vector<std::string> out;
+  out.reserve(words.size());
+  for (const char* w : words) out.emplace_back(w);
+  return out;
+}
+
+Atom MakeAtom(Test test, Words words) { return Atom{test, ToStrings(words), {}, 0, false}; }
+
+Action MakeAction(Act act, int32_t number = 0, uint32_t flags = 0, std::vector<std::string> names = {}) {
+  return Action{act, number, flags, std::move(names), {}};
+}
+
+}  // namespace
+
+Atom Tag(Words words) { return MakeAtom(Test::Tag, words); }
+Atom Prev(Words words) { return MakeAtom(Test::Prev, words); }
+Atom TagAttr(const char* attribute, Words values) {
+  Atom a = MakeAtom(Test::TagAttr, values);
+  a.attribute = attribute;
+  return a;
+}
+Atom PrevAttr(const char* attribute, Words values) {
+  Atom a = MakeAtom(Test::PrevAttr, values);
+  a.attribute = attribute;
+  return a;
+}
+Atom TextIs(Words words) { return MakeAtom(Test::TextIs, words); }
+Atom TextStarts(Words words) { return MakeAtom(Test::TextStarts, words); }
+Atom TextHas(Words words) { return MakeAtom(Test::TextHas, words); }
+Atom AccEnds(Words words) { return MakeAtom(Test::AccEnds, words); }
+Atom InState(int32_t state) { return Atom{Test::State, {}, {}, state, false}; }
+Atom NoTitle() { return Atom{Test::NoTitle, {}, {}, 0, false}; }
+Atom NoPhoto() { return Atom{Test::NoPhoto, {}, {}, 0, false}; }
+Atom NoServings() { return Atom{Test::NoServings, {}, {}, 0, false}; }
+Atom operator!(Atom a) {
+  a.negate = !a.negate;
+  return a;
+}
+
+Cond operator&&(const Cond& a, const Cond& b) {
+  Cond out;
+  for (const auto& x : a.any) {
+    for (const auto& y : b.any) {
+      std::vector<Atom> both = x;
+      both.insert(both.end(), y.begin(), y.end());
+      out.any.push_back(std::move(both));
+    }
+  }
+  return out;
+}
+
+Cond operator||(const Cond& a, const Cond& b) {
+  Cond out = a;
+  out.any.insert(out.any.end(), b.any.begin(), b.any.end());
+  return out;
+}
+
+Rule On(Cond when, std::vector<Action> actions, std::vector<Rule> inner) {
+  return Rule{std::move(when), std::move(actions), std::move(inner)};
+}
+
+Action Go(int32_t state) { return MakeAction(Act::SetState, state); }
+Action Clear() { return MakeAction(Act::Clear); }
+Action Add() { return MakeAction(Act::Add); }
+Action AddUnless(Cond unless) {
+  Action a = MakeAction(Act::Add);
+  a.unless = std::move(unless);
+  return a;
+}
+Action Para(uint32_t flags) { return MakeAction(Act::Paragraph, 0, flags); }
+Action Sub(uint32_t flags) { return MakeAction(Act::SubHeading, 0, flags); }
+Action Ing(uint32_t flags) { return MakeAction(Act::Ingredient, 0, flags); }
+Action Head(uint32_t flags) { return MakeAction(Act::Heading, 0, flags); }
+Action ServAcc() { return MakeAction(Act::ServingsAcc); }
+Action ServText() { return MakeAction(Act::ServingsText); }
+Action ServAttr(const char* name) { return MakeAction(Act::ServingsAttr, 0, 0, {name}); }
+Action PhotoFrom(Words names, uint32_t flags) { return MakeAction(Act::Photo, 0, flags, ToStrings(names)); }
+Action TitleAcc() { return MakeAction(Act::TitleAcc); }
+Action TitleText() { return MakeAction(Act::TitleText); }
+Action TitleAppend() { return MakeAction(Act::TitleAppend); }
+Action TitleAttr(const char* name) { return MakeAction(Act::TitleAttr, 0, 0, {name}); }
+Action TitleClear() { return MakeAction(Act::TitleClear); }
+Action TitleFinish() { return MakeAction(Act::TitleFinish); }
+
+namespace {
+
+// memmem: the markers are short and the tags many, and glibc's search of
+// short needles is several times faster than a first-byte scan.
+bool Contains(std::string_view s, std::string_view w) {
+  return ::memmem(s.data(), s.size(), w.data(), w.size()) != nullptr;
+}
+
+bool Has(const std::string& s, const std::vector<std::string>& words) {
+  for (const auto& w : words) {
+    if (Contains(s, w)) return true;
+  }
+  return false;
+}
+
+bool EndsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// One parser call's values, with the trimmed lower-case text made once.
+struct Call {
+  int32_t& state;
+  std::string& acc;
+  const std::string& text;
+  std::string_view textKey;  // trimmed lower-cased text
+  const std::string& tag;
+  const std::string& tagLower;
+  const std::string& prevLower;
+  std::string& title;
+  int32_t& servings;
+  std::string& photo;
+};
+
+bool Holds(const Atom& a, const Call& c) {
+  bool r = false;
+  std::string closing;
+  switch (a.test) {
+    case Test::Tag: r = Has(c.tagLower, a.words); break;
+    case Test::Prev: r = Has(c.prevLower, a.words); break;
+    case Test::TagAttr:
+    case Test::PrevAttr: {
+      const std::string& t = a.test == Test::TagAttr ? c.tagLower : c.prevLower;
+      for (const auto& w : a.words) {
+        // The value is part of the tag whenever HasAttr can answer yes.
+        if (!Contains(t, w)) continue;
+        if (HasAttr(t, a.attribute, w, closing)) {
+          r = true;
+          break;
+        }
+      }
+      break;
+    }
+    case Test::TextIs:
+      for (const auto& w : a.words) r = r || c.textKey == w;
+      break;
+    case Test::TextStarts:
+      for (const auto& w : a.words) r = r || c.textKey.substr(0, w.size()) == w;
+      break;
+    case Test::TextHas:
+      for (const auto& w : a.words) r = r || Contains(c.textKey, w);
+      break;
+    case Test::AccEnds: {
+      std::string_view acc = textops::TrimSpaces(c.acc);
+      for (const auto& w : a.words) r = r || EndsWith(acc, w);
+      break;
+    }
+    case Test::State: r = c.state == a.number; break;
+    case Test::NoTitle: r = c.title.empty(); break;
+    case Test::NoPhoto: r = c.photo.empty(); break;
+    case Test::NoServings: r = c.servings == 0; break;
+  }
+  return r != a.negate;
+}
+
+bool Holds(const Cond& cond, const Call& c) {
+  if (cond.any.empty()) return true;
+  for (const auto& all : cond.any) {
+    bool ok = true;
+    for (const auto& a : all) {
+      if (!Holds(a, c)) {
+        ok = false;
+        break;
+      }
+    }
+    if (ok) return true;
+  }
+  return false;
+}
+
+void AppendTrimmed(std::string& to, const std::string& text) {
+  to += ' ';
+  to += text;
+  textops::TrimSpacesInPlace(to);
+}
+
+void OneColon(std::string& s) {
+  while (!s.empty() && s.back() == ':') s.pop_back();
+  textops::TrimSpacesInPlace(s);
+  s += ':';
+}
+
+// The accumulated text framed as the flags say, or "" when nothing is left.
+std::string Framed(std::string s, uint32_t flags) {
+  if (flags & kDecode) DecodeEntities(s);
+  CollapseSpaces(s);
+  if (flags & kStrip) StripStepNumber(s);
+  if (flags & kColon) {
+    OneColon(s);
+    if (s == ":") s.clear();
+  }
+  if (s.empty()) return s;
+  if (flags & kTitle) TitleCase(s);
+  std::string out;
+  if (flags & kCrBefore) out += '\r';
+  out += s;
+  if (flags & kCrAfter) out += '\r';
+  if (flags & kCrCrAfter) out += "\r\r";
+  return out;
+}
+
+std::string Titled(std::string s) {
+  TitleCase(s);
+  CollapseSpaces(s);
+  return s;
+}
+
+void Perform(const Action& a, Call& c, RecipeBuilder& builder) {
+  switch (a.act) {
+    case Act::SetState: c.state = a.number; break;
+    case Act::Clear: c.acc.clear(); break;
+    case Act::Add:
+      if (a.unless.any.empty() || !Holds(a.unless, c)) AppendTrimmed(c.acc, c.text);
+      break;
+    case Act::Paragraph:
+    case Act::SubHeading: {
+      std::string s = Framed(std::move(c.acc), a.flags);
+      if (!s.empty()) builder.AddDirectionText(std::move(s));
+      c.acc.clear();
+      break;
+    }
+    case Act::Ingredient: {
+      std::string s = std::move(c.acc);
+      if (a.flags & kDecode) DecodeEntities(s);
+      CollapseSpaces(s);
+      if (!s.empty()) AddIngredientLine(builder, s);
+      c.acc.clear();
+      break;
+    }
+    case Act::Heading: {
+      std::string s = Framed(std::move(c.acc), a.flags);
+      if (!s.empty()) builder.AddIngredientText(std::move(s));
+      c.acc.clear();
+      break;
+    }
+    case Act::ServingsAcc: c.servings = LeadingInteger(c.acc); break;
+    case Act::ServingsText: c.servings = LeadingInteger(c.text); break;
+    case Act::ServingsAttr: c.servings = LeadingInteger(AttrValue(c.tag, a.names[0])); break;
+    case Act::Photo:
+      for (const auto& name : a.names) {
+        std::string v(textops::TrimSpaces(AttrValue(c.tag, name)));
+        if (a.flags & kFirstWord) v = v.substr(0, v.find(' '));
+        // Lazy-loading pages put a data: placeholder in src and the real
+        // address in another attribute.
+        if (v.empty() || AsciiLower(v.substr(0, 5)) == "data:") continue;
+        c.photo = std::move(v);
+        break;
+      }
+      break;
+    case Act::TitleAcc: c.title = Titled(c.acc); break;
+    case Act::TitleText: c.title = Titled(c.text); break;
+    case Act::TitleAppend: AppendTrimmed(c.title, c.text); break;
+    case Act::TitleAttr: c.title = Titled(AttrValue(c.tag, a.names[0])); break;
+    case Act::TitleClear: c.title.clear(); break;
+    case Act::TitleFinish: c.title = Titled(c.title); break;
+  }
+}
+
+// Runs the first rule of the chain that holds, then the first of its inner
+// rules that holds. Returns whether one held.
+bool RunChain(const std::vector<Rule>& chain, Call& c, RecipeBuilder& builder) {
+  for (const Rule& r : chain) {
+    if (!Holds(r.when, c)) continue;
+    for (const Action& a : r.actions) Perform(a, c, builder);
+    RunChain(r.inner, c, builder);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+}  // namespace sites
+
+std::string_view SiteTable() {
+  static const std::string table = [] {
+    std::string t;
+    for (const auto& s : sites::Sites()) {
+      if (!t.empty()) t += ',';
+      t += s.key;
+    }
+    return t;
+  }();
+  return table;
+}
+
+std::string SiteKey(std::string_view address) {
+  const std::string lower = AsciiLower(std::string(address));
+  for (const auto& s : sites::Sites()) {
+    if (lower.find(s.key) != std::string::npos) return s.key;
+  }
+  return {};
+}
+
+PageParser SiteParser(std::string_view siteKey, RecipeBuilder& builder) {
+  for (const auto& s : sites::Sites()) {
+    if (siteKey != s.key) continue;
+    if (!s.member) return {};
+    auto member = std::make_shared<const sites::Member>(s.member());
+    RecipeBuilder* b = &builder;
+    return [member, b](int32_t& state, std::string& acc, std::string& text, std::string& textLower, std::string& tag,
+                       std::string& tagLower, std::string& prevLower, std::string& title, int32_t& servings,
+                       std::string& photo) {
+      sites::Call c{state,    acc,     text,  textops::TrimSpaces(textLower), tag, tagLower, prevLower,
+                    title,    servings, photo};
+      sites::RunChain(*member, c, *b);
+    };
+  }
+  return {};
+}
+
+}  // namespace pantrela
