@@ -503,8 +503,11 @@ void RecipeView::Dispatch(int id) {
     case kIdViewNewMeal: NewMeal(); break;
     // Print comes with its own screen.
     case kIdViewPrint: repaint = false; break;
-    case 0:
+    case 0: {
       repaint = false;
+      // Enter is read from this event before a command's dialog (the Delete
+      // question) records its own keys in the input state.
+      const bool enter = in.charKey == platform::kCharEnter;
       if (in.keyDown) {
         repaint = true;
         switch (in.virtualKey) {
@@ -518,11 +521,12 @@ void RecipeView::Dispatch(int id) {
           default: repaint = false; break;
         }
       }
-      if (in.charKey == 13) {
+      if (enter) {
         s_.ctx.screen = kScreenRecipes;
         return;
       }
       break;
+    }
     default: repaint = false; break;
   }
   if (repaint && !s_.ctx.Quitting() && s_.ctx.screen == kScreenRecipe) {

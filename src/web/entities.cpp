@@ -1,5 +1,7 @@
 #include "web/entities.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -160,6 +162,15 @@ std::string LookupEntity(std::string_view key) {
 int EntityRowCount() { return Table().rowCount; }
 
 void DecodeEntities(std::string& text) {
+  // Most text runs and tags hold nothing to decode: only the clean-up applies.
+  const bool plain = std::none_of(text.begin(), text.end(), [](char ch) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    return c < 32 || c == '&' || c == 194 || c == 195 || c == 226;
+  });
+  if (plain) {
+    CleanImportLine(text);
+    return;
+  }
   const size_t n = text.size();
   std::string out;
   out.reserve(n);

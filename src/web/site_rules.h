@@ -145,6 +145,9 @@ struct Site {
   Member (*member)();  // nullptr: listed without a parser
 };
 
+// Orders the tests of every conjunction cheapest first (same answers).
+void CheapTestsFirst(std::vector<Rule>& chain);
+
 // The 85 sites in table order.
 std::span<const Site> Sites();
 

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "import/reader_support.h"
@@ -277,6 +278,27 @@ void Perform(const Action& a, Call& c, RecipeBuilder& builder) {
   }
 }
 
+// How dear a test is: state and flags cost nothing, the text is short, tags
+// are searched.
+int Cost(const Atom& a) {
+  switch (a.test) {
+    case Test::State:
+    case Test::NoTitle:
+    case Test::NoPhoto:
+    case Test::NoServings: return 0;
+    case Test::TextIs:
+    case Test::TextStarts:
+    case Test::AccEnds: return 1;
+    default: return 2;
+  }
+}
+
+void CheapFirst(Cond& c) {
+  for (auto& all : c.any) {
+    std::stable_sort(all.begin(), all.end(), [](const Atom& x, const Atom& y) { return Cost(x) < Cost(y); });
+  }
+}
+
 // Runs the first rule of the chain that holds, then the first of its inner
 // rules that holds. Returns whether one held.
 bool RunChain(const std::vector<Rule>& chain, Call& c, RecipeBuilder& builder) {
@@ -290,6 +312,17 @@ bool RunChain(const std::vector<Rule>& chain, Call& c, RecipeBuilder& builder) {
 }
 
 }  // namespace
+
+// The tests of a conjunction are pure, so their order does not change its
+// answer; the cheap ones first spare most tag searches.
+void CheapTestsFirst(std::vector<Rule>& chain) {
+  for (Rule& r : chain) {
+    CheapFirst(r.when);
+    for (Action& a : r.actions) CheapFirst(a.unless);
+    CheapTestsFirst(r.inner);
+  }
+}
+
 }  // namespace sites
 
 std::string_view SiteTable() {
@@ -316,7 +349,8 @@ PageParser SiteParser(std::string_view siteKey, RecipeBuilder& builder) {
   for (const auto& s : sites::Sites()) {
     if (siteKey != s.key) continue;
     if (!s.member) return {};
-    auto member = std::make_shared<const sites::Member>(s.member());
+    auto member = std::make_shared<sites::Member>(s.member());
+    sites::CheapTestsFirst(*member);
     RecipeBuilder* b = &builder;
     return [member, b](int32_t& state, std::string& acc, std::string& text, std::string& textLower, std::string& tag,
                        std::string& tagLower, std::string& prevLower, std::string& title, int32_t& servings,

@@ -42,6 +42,29 @@ bool XmlIsWellFormed(const std::string& path) {
 
 bool HaveXmllint() { return std::system("xmllint --version >/dev/null 2>&1") == 0; }
 
+// Imports `file` as `format` into an empty collection of its own and
+// answers the stored recipes.
+std::vector<RecipeData> ImportedFrom(const std::string& file, int format) {
+  TempDir other;
+  AppContext ctx2;
+  ScriptedDialogs dialogs2;
+  ctx2.SetFolders(other.path(), other.path());
+  ctx2.SetDialogs(&dialogs2);
+  Collection back(ctx2);
+  OpenCollection(back);
+  CollectionImportTarget target(back);
+  ImportFiles(ctx2, target, format, {file});
+  back.SelectChapterByKey(kChapterAll);
+  back.BuildRecipeList();
+  std::vector<RecipeData> out;
+  for (uint32_t e : back.recipeList().entries) {
+    back.LoadCurrent(uint64_t(back.Entry(e).fileOffset()));
+    const CurrentRecord& r = back.current();
+    out.push_back({"", r.title, r.ingredients, r.directions, r.servings(), r.kind(), r.photo});
+  }
+  return out;
+}
+
 TEST_F(ExportTest, HostileRecipesExportToEveryFormat) {
   Add(Hostile());
   Tick();
@@ -57,6 +80,43 @@ TEST_F(ExportTest, HostileRecipesExportToEveryFormat) {
   for (unsigned char c : xml) ASSERT_LT(c, 128) << "RecipeML stays 7-bit";
   if (!HaveXmllint()) GTEST_SKIP() << "xmllint is not installed";
   EXPECT_TRUE(XmlIsWellFormed(dir / "hostile.xml"));
+}
+
+// Accented and typographic characters in every field come back from each
+// format that can carry them: Windows-1252 bytes in the text formats, the
+// numeric references of RecipeML (from 160 up; its reader turns 128-159
+// into plain characters).
+TEST_F(ExportTest, HighBytesComeBackThroughEveryTextFormat) {
+  // Titles as the import's title clean-up leaves them (capitalised words,
+  // letters only); ingredients as an import stores them, each line ended.
+  const std::string typographic = " \x80 \x93quoted\x94 \x96 \xA3\xB0";
+  auto recipe = [](const std::string& title, const std::string& extra) {
+    return RecipeData{"Desserts \xC9t\xE9", title, "1 cup cr\xE8me fra\xEE" "che" + extra + "\r2 jalape\xF1os\r",
+                      "Chill at 4\xB0 C, then serve \xE0 table." + extra, 4, 0, ""};
+  };
+  const RecipeData plain = recipe("Cr\xE8me Br\xFBl\xE9" "e \xC0 La Mode", " \xA3\xB0");
+  const RecipeData typo = recipe("Na\xEFve Cr\xEApes Fa\xE7on Ma\xEEtre", typographic);
+  Add({plain, typo});
+  struct Case {
+    int exportCode, importFormat;
+    const char* file;
+    const RecipeData* r;
+  } cases[] = {
+      {kExportMealMaster, kFormatMealMaster, "hi.mmf", &typo},
+      {kExportOwnText, kFormatOwnText, "hi.qx", &typo},
+      {kExportMastercook, kFormatMastercookText, "hi.mxp", &typo},
+      {kExportRecipeMl, kFormatRecipeMl, "hi.xml", &plain},
+  };
+  for (const Case& c : cases) {
+    Tick({c.r->title});
+    ExportJob job = Job();
+    ASSERT_EQ(BuildExportIndex(job, dir.path(), c.file, c.exportCode).status, ExportStatus::kDone) << c.file;
+    const std::vector<RecipeData> back = ImportedFrom(dir / c.file, c.importFormat);
+    ASSERT_EQ(back.size(), 1u) << c.file;
+    EXPECT_EQ(back[0].title, c.r->title) << c.file;
+    EXPECT_EQ(back[0].ingredients, c.r->ingredients) << c.file;
+    EXPECT_EQ(back[0].directions.rfind(c.r->directions, 0), 0u) << c.file << ": " << back[0].directions;
+  }
 }
 
 TEST_F(ExportTest, RealCollectionAsRecipeMlIsWellFormed) {
@@ -82,26 +142,14 @@ TEST_F(ExportTest, A32000ByteIngredientListComesBackThroughMealMaster) {
   ExportJob job = Job();
   ASSERT_EQ(BuildExportIndex(job, dir.path(), "huge.mmf", kExportMealMaster).status, ExportStatus::kDone);
 
-  TempDir other;
-  AppContext ctx2;
-  ScriptedDialogs dialogs2;
-  ctx2.SetFolders(other.path(), other.path());
-  ctx2.SetDialogs(&dialogs2);
-  Collection back(ctx2);
-  OpenCollection(back);
-  CollectionImportTarget target(back);
-  int format = kFormatMealMaster;
-  ASSERT_EQ(ImportFiles(ctx2, target, format, {dir / "huge.mmf"}), 1);
-  back.SelectChapterByKey(kChapterAll);
-  back.BuildRecipeList();
-  ASSERT_EQ(back.recipeList().count(), 1);
-  back.LoadCurrent(uint64_t(back.Entry(back.recipeList().entries[0]).fileOffset()));
-  EXPECT_EQ(back.current().title, "Huge");
-  EXPECT_EQ(back.current().directions.rfind("Mix well.\r", 0), 0u);
+  const std::vector<RecipeData> back = ImportedFrom(dir / "huge.mmf", kFormatMealMaster);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].title, "Huge");
+  EXPECT_EQ(back[0].directions.rfind("Mix well.\r", 0), 0u);
   // Lines are written up to the line breaker's limit of 990 breaks.
   size_t end = 0;
   for (int n = 0; n < kWrapLineBreakLimit; ++n) end = longList.find('\r', end) + 1;
-  EXPECT_EQ(back.current().ingredients, longList.substr(0, end));
+  EXPECT_EQ(back[0].ingredients, longList.substr(0, end));
 }
 
 }  // namespace

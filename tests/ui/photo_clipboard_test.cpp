@@ -2,6 +2,10 @@
 // real X server's clipboard (Xvfb): the pasted photo is the same picture.
 #include <cstdlib>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+#include <string>
 
 #include "database/photo.h"
 #include "ui/recipe_view.h"
@@ -96,6 +100,74 @@ TEST_F(PhotoClipboardTest, ACopiedPhotoPastesIntoAnotherRecipeAsTheSamePicture) 
   ASSERT_EQ(got.height, want.height);
   // 5 bits a channel on the clipboard and a second JPEG pass lose a little.
   EXPECT_LT(MeanDifference(want, got), 6.0);
+}
+
+// What other programs put on the clipboard: a PNG from an image program is
+// fitted into 480 x 360; a file manager's list gives its first photo file
+// (by extension, any case) loaded as "Load Photo" does; a list without one
+// says there is no photo.
+TEST_F(PhotoClipboardTest, PasteTakesImagesAndFileListsFromOtherPrograms) {
+  if (x_.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ::setenv("DISPLAY", x_.display().c_str(), 1);
+  platform::Image big;
+  big.width = 1000;
+  big.height = 500;
+  big.rgba.assign(size_t(1000) * 500 * 4, 200);
+  std::string png;
+  ASSERT_TRUE(platform::EncodePng(big, png));
+  const std::string file = dir / "Cr\xC3\xA8me photo.PNG";
+  WriteBytes(dir / "notes.txt", "not a photo");
+  WriteBytes(file, TestPhoto(200, 100));
+  const std::string list = "file://" + dir / "notes.txt" + "\r\nfile://" + dir / "Cr%C3%A8me%20photo.PNG" + "\r\n";
+  struct Case {
+    std::map<std::string, std::string> targets;
+    int width, height;  // 0: nothing pasted
+  } cases[] = {
+      {{{"image/png", png}}, 480, 240},
+      {{{"text/uri-list", list}}, 200, 100},
+      {{{"text/uri-list", "file://" + dir / "notes.txt" + "\r\n"}}, 0, 0},
+  };
+  WriteBytes(ctx.files.recipe,
+             GenRecord(0, 1001, 2, {{1, "Cakes"}}) + GenRecord(11, 1001, 0, {{1, "Angel Cake"}}));
+  Open();
+  std::unique_ptr<pantrela::testing::ClipboardOwner> owner;
+  struct Seen {
+    bool none = false;
+    int w = -1, h = -1;
+  };
+  std::vector<Seen> seen(std::size(cases));
+  steps.clear();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    Seen& got = seen[i];
+    steps.insert(steps.end(), {
+        [&] {
+          owner = std::make_unique<pantrela::testing::ClipboardOwner>(x_.display(), c.targets);
+          ASSERT_TRUE(owner->ok());
+          PushKey(SDLK_RETURN);
+        },
+        [&] { ClickId(kIdViewEdit); },
+        [&] { ClickId(kPastePhoto); },
+        [&] {
+          got.none = Shows("There is no photo on the clipboard");
+          if (got.none) PushKey(SDLK_RETURN);
+        },
+        [&] {
+          const PhotoBitmap bm = DecodePhoto(ctx, Db().current().photo);
+          got.w = bm.width;
+          got.h = bm.height;
+          ClickId(kCancel);
+        },
+        [&] { PushKey(SDLK_RETURN); },  // back to the index
+    });
+  }
+  Run();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& what = cases[i].targets.begin()->second;
+    EXPECT_EQ(seen[i].none, cases[i].width == 0) << what.substr(0, 200);
+    EXPECT_EQ(seen[i].w, cases[i].width) << what.substr(0, 200);
+    EXPECT_EQ(seen[i].h, cases[i].height) << what.substr(0, 200);
+  }
 }
 
 // Without an X display there is no clipboard to paste from, and "Copy

@@ -1,5 +1,6 @@
 #include "ui/recipe_view.h"
 
+#include "database/editing.h"
 #include "database/master_index.h"
 #include "ui_harness.h"
 
@@ -117,6 +118,129 @@ TEST_F(RecipeViewTest, AnEmptyChapterShowsItsNoticeAndRefusesCommands) {
   };
   Run();
   EXPECT_TRUE(notice);
+}
+
+// Find scrolls just far enough to show the first line holding the text
+// (any case) or says there is none; Delete asks first, Enter on the
+// question cancels it and nothing else, and after OK the next recipe takes
+// the deleted one's place in the list.
+TEST_F(RecipeViewTest, FindAndDelete) {
+  std::string directions;
+  for (int i = 0; i < 120; ++i) directions += "Step " + std::to_string(i) + ": stir.\r";
+  directions += "Garnish with PARSLEY.";
+  WriteBytes(ctx.files.recipe, GenRecord(0, 1001, 2, {{1, "Soups"}}) +
+                                   GenRecord(11, 1001, 0, {{1, "A Long Soup"}, {3, directions}}) +
+                                   GenRecord(12, 1001, 0, {{1, "Barley Soup"}}) +
+                                   GenRecord(13, 1001, 0, {{1, "Corn Soup"}}));
+  Open();
+  auto view = [&] { return program->screens->recipeView; };
+  int found = -1, lineY = 0, lineH = 0, pane = 0;
+  bool noMatch = false, asked = false, askedAgain = false;
+  std::vector<std::string> afterCancel;
+  steps = {
+      [&] { PushKey(SDLK_RETURN); },
+      [&] { ClickId(kIdViewFind); },
+      [&] {
+        PushText("parsley");
+        PushKey(SDLK_RETURN);
+      },
+      [&] {
+        found = view()->scroll();
+        for (const ViewLine& l : view()->lines())
+          if (l.text.find("PARSLEY") != std::string::npos) {
+            lineY = l.y;
+            lineH = l.height;
+          }
+        const widgets::Control* c = Gui().ById(kIdViewPane);
+        pane = c ? c->y2 - c->y1 : 0;
+        ClickId(kIdViewFind);
+      },
+      [&] {
+        PushText("saffron");
+        PushKey(SDLK_RETURN);
+      },
+      [&] {
+        noMatch = Shows("No match found for") && Shows("saffron");
+        PushKey(SDLK_RETURN);
+      },
+      [&] { PushKey(SDLK_RIGHT); },  // Barley Soup
+      [&] { PushKey(SDLK_DELETE); },
+      [&] {
+        asked = Shows(kConfirmDeleteRecipe);
+        PushKey(SDLK_RETURN);  // Cancel, the default: the view stays
+      },
+      [&] {
+        afterCancel = Titles();
+        ClickId(kIdViewDelete);
+      },
+      [&] {
+        askedAgain = Shows(kConfirmDeleteRecipe);
+        ClickId(widgets::kIdButtonBase);  // OK
+      },
+      [&] {},  // the click's release
+  };
+  Run();
+  // The matching line is the last one shown: scrolled just enough.
+  EXPECT_GT(found, 0);
+  EXPECT_EQ(found, lineY + lineH - pane);
+  EXPECT_TRUE(noMatch);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(askedAgain);
+  EXPECT_EQ(afterCancel, (std::vector<std::string>{"A Long Soup", "Barley Soup", "Corn Soup"}));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"A Long Soup", "Corn Soup"}));
+  EXPECT_EQ(Db().recipeList().current, 1);
+  EXPECT_EQ(CurrentTitle(), "Corn Soup");
+}
+
+// The editor's servings button takes MIN(255, value) and 0 hides the
+// servings line; a chapter chosen in the editor is shown afterwards with the
+// recipe current.
+TEST_F(RecipeViewTest, ServingsAndChapterFromTheEditor) {
+  WriteSmallCollection();
+  Open();
+  auto servesShown = [&] {
+    RecipeView v(*program->screens);
+    v.Load(false);
+    v.BuildLines();
+    for (const ViewLine& l : v.lines())
+      if (l.kind == ViewLine::kServes) return l.text;
+    return std::string();
+  };
+  std::string shown300, shown0;
+  steps = {
+      [&] { PushKey(SDLK_RETURN); },  // Angel Cake, in Cakes
+      [&] { ClickId(kIdViewEdit); },
+      [&] { ClickId(157); },  // "Serves 4"
+      [&] {
+        PushText("300");
+        PushKey(SDLK_RETURN);
+      },
+      [&] { ClickId(143); },  // the chapter chooser
+      [&] {
+        PushText("B");  // Breads
+        PushKey(SDLK_RETURN);
+      },
+      [&] { ClickId(158); },  // Save
+      [&] {
+        shown300 = servesShown();
+        ClickId(kIdViewEdit);
+      },
+      [&] { ClickId(157); },
+      [&] {
+        PushText("0");
+        PushKey(SDLK_RETURN);
+      },
+      [&] { ClickId(158); },
+      [&] { shown0 = servesShown(); },
+  };
+  Run();
+  EXPECT_EQ(shown300, "Serves 255");
+  EXPECT_EQ(shown0, "");
+  EXPECT_EQ(Db().ChapterNameByKey(Db().CurrentChapterKey()), "Breads");
+  EXPECT_EQ(CheckedChapters(), std::vector<std::string>{"Breads"});
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Angel Cake", "Bagels", "Rye"}));
+  EXPECT_EQ(CurrentTitle(), "Angel Cake");
+  EXPECT_EQ(Db().recipeList().current, 0);
 }
 
 // Resize in the view stores the resized recipe as a new version, so it is

@@ -65,6 +65,17 @@ TEST_F(PageTest, WalkDeliversTextBeforeEachTag) {
   EXPECT_EQ(dialogs.progressLines[0].substr(0, 21), "Importing Web Recipe|");
 }
 
+// Decoding strips bold marks from imported lines; the bold tags themselves
+// still reach the parser, which takes headings from them.
+TEST_F(PageTest, BoldTagsReachTheParserAsWritten) {
+  auto pairs = Walk("<B>Sauce</b><i>x</i>");
+  ASSERT_EQ(pairs.size(), 4u);
+  EXPECT_EQ(pairs[0].tag, "<B>");
+  EXPECT_EQ(pairs[1].tag, "</b>");
+  EXPECT_EQ(pairs[1].text, "Sauce");
+  EXPECT_EQ(pairs[2].previous, "</b>");
+}
+
 TEST_F(PageTest, TagsLongerThanTheWindowAreFound) {
   // A tag across the first 128-byte window, and a text run of 1000 bytes.
   std::string longText(1000, 'x');
