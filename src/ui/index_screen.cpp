@@ -446,7 +446,7 @@ bool IndexScreen::RunControl(int id) {
     case kIdWebImport: {
       // The import builds the lists and makes the stored recipe current.
       s_.WebImportCommand();
-      List(false).itemHeight = itemHeight();
+      View(false).itemHeight = itemHeight();
       ScrollToCurrent();
       s_.gui.window.redraw = true;
       return true;
