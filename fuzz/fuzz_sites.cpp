@@ -11,17 +11,6 @@
 #include "web/site_rules.h"
 #include "web/sites.h"
 
-namespace {
-
-class NoTarget : public pantrela::ImportTarget {
- public:
-  std::vector<std::pair<std::string, int64_t>> UserChapters() override { return {}; }
-  bool AppendRecord(const pantrela::CurrentRecord&) override { return true; }
-  void FinishImport(int, int64_t, int64_t) override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pantrela;
   AppContext ctx;
@@ -31,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     File f = File::Open('o', page);
     if (f.Write(data, int64_t(size)) != int64_t(size)) return 0;
   }
-  NoTarget target;
+  fuzz::NullImportTarget target;
   RecipeBuilder builder(ctx, target);
   for (const auto& site : sites::Sites()) {
     if (!site.member) continue;

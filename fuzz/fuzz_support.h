@@ -9,8 +9,18 @@
 #include "database/record.h"
 #include "foundation/context.h"
 #include "foundation/file.h"
+#include "import/recipe_builder.h"
 
 namespace pantrela::fuzz {
+
+// An import target that takes every record and keeps none, for readers run
+// on their own.
+class NullImportTarget : public ImportTarget {
+ public:
+  std::vector<std::pair<std::string, int64_t>> UserChapters() override { return {}; }
+  bool AppendRecord(const CurrentRecord&) override { return true; }
+  void FinishImport(int, int64_t, int64_t) override {}
+};
 
 inline const std::string& DataFolder(const char* target) {
   static std::string folder = [target] {

@@ -1,6 +1,7 @@
 #include "import/import_files.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "foundation/codepage.h"
 #include "foundation/context.h"
@@ -13,6 +14,8 @@
 #include "ingredients/ingredient_line.h"
 #include "platform/clipboard.h"
 #include "web/entities.h"
+#include "web/page_recipe.h"
+#include "web/web_import.h"
 
 namespace pantrela {
 
@@ -28,11 +31,24 @@ std::string FileName(const std::string& path) {
 // itself stays as the file system gave it.
 std::string ShownFileName(const std::string& path) { return FileNameForDisplay(FileName(path)); }
 
+// A page saved by a web browser: named .html or .htm, or beginning like one.
+bool IsWebPageFile(const std::string& path) {
+  std::string lower = path;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  auto ends = [&](std::string_view x) { return lower.size() >= x.size() && lower.compare(lower.size() - x.size(), x.size(), x) == 0; };
+  if (ends(".html") || ends(".htm")) return true;
+  File f = File::Open(OpenMode::Read, path);
+  return f.valid() && LooksLikeHtml(f.ReadBytes(int64_t(std::min<uint64_t>(f.Size(), 1000))));
+}
+
 }  // namespace
 
 bool SystemClipboard::FileDropList(std::vector<std::string>& files) { return platform::ReadClipboardFiles(files); }
 
 bool SystemClipboard::UnicodeText(std::string& text) { return platform::ReadClipboardText(text); }
+
+bool SystemClipboard::Html(std::string& html) { return platform::ReadClipboardHtml(html); }
 
 void ImportFromClipboard(AppContext& ctx, ImportClipboard& clipboard, std::vector<std::string>& list,
                          const std::function<void(const std::string&)>& openAddress) {
@@ -47,6 +63,22 @@ void ImportFromClipboard(AppContext& ctx, ImportClipboard& clipboard, std::vecto
     clipboard.Close();
     list.insert(list.end(), files.begin(), files.end());
     return;
+  }
+  // A browser's copy that carries the recipe data of its page is imported
+  // as a page; any other copy goes on as text, as the chosen format reads it.
+  std::string html;
+  if (clipboard.Html(html)) {
+    PageRecipe recipe;
+    if (ReadPageRecipe(html, recipe) && recipe.Complete()) {
+      clipboard.Close();
+      if (!LooksLikeHtml(html)) html = "<html><body>" + html + "</body></html>";
+      if (!WriteFileAtomic(ctx.files.scratchImport, html)) {
+        ReportWriteFailure(ctx, ctx.files.scratchImport, errno);
+        return;
+      }
+      list.assign(1, ctx.files.scratchImport);
+      return;
+    }
   }
   if (!clipboard.UnicodeText(utf8)) {
     clipboard.Close();
@@ -107,7 +139,10 @@ int ImportFiles(AppContext& ctx, ImportTarget& target, int& format, const std::v
     bool cancel = false;
     builder.SetFile(file);
     auto reader = readers.find(format);
-    if (reader != readers.end()) {
+    if (format == kFormatDetect && IsWebPageFile(file)) {
+      // A saved web page: the format stays undetected for the next file.
+      ReadSavedPage(builder, file, label, chapter, recordId, cancel);
+    } else if (reader != readers.end()) {
       reader->second(builder, file, label, chapter, recordId, cancel);
     } else if (manual) {
       // Manual import, also for a file detection did not recognise.

@@ -28,6 +28,9 @@ class ImportClipboard {
   virtual bool FileDropList(std::vector<std::string>& files) = 0;
   // True when the clipboard holds Unicode text; `text` receives it as UTF-8.
   virtual bool UnicodeText(std::string& text) = 0;
+  // True when the clipboard holds HTML (a browser's copy); `html` receives
+  // it as UTF-8.
+  virtual bool Html(std::string& html) { return false; }
 };
 
 // The system clipboard (see platform/clipboard.h): files copied in a file
@@ -37,10 +40,13 @@ class SystemClipboard : public ImportClipboard {
   bool Open() override { return true; }
   bool FileDropList(std::vector<std::string>& files) override;
   bool UnicodeText(std::string& text) override;
+  bool Html(std::string& html) override;
 };
 
 // Appends the clipboard's files to the list, or writes its text to
-// "Temp.dat" and makes that the list's one entry. Without text the user is
+// "Temp.dat" and makes that the list's one entry. HTML that carries a
+// page's recipe data is written instead of the text, and imported as a
+// saved page. Without text the user is
 // told, and "Antivirus" hands the help address to `openAddress`.
 void ImportFromClipboard(AppContext& ctx, ImportClipboard& clipboard, std::vector<std::string>& list,
                          const std::function<void(const std::string&)>& openAddress = {});

@@ -242,6 +242,44 @@ bool ReadClipboardFiles(std::vector<std::string>& paths, const std::string& disp
                          }) == ClipboardRead::kFound;
 }
 
+bool ReadClipboardHtml(std::string& html, const std::string& display, int timeoutMs) {
+  return ReadFirstTarget(display, {"text/html"}, timeoutMs, [&](const char*, std::string& value) {
+           if (value.empty()) return false;
+           if (value.size() >= 2 && static_cast<unsigned char>(value[0]) == 0xFF &&
+               static_cast<unsigned char>(value[1]) == 0xFE) {
+             std::string utf8;
+             for (size_t i = 2; i + 1 < value.size(); i += 2) {
+               uint32_t u = static_cast<unsigned char>(value[i]) | (static_cast<unsigned char>(value[i + 1]) << 8);
+               if (u >= 0xD800 && u <= 0xDBFF && i + 3 < value.size()) {
+                 uint32_t lo = static_cast<unsigned char>(value[i + 2]) | (static_cast<unsigned char>(value[i + 3]) << 8);
+                 if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                   u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+                   i += 2;
+                 }
+               }
+               if (u < 0x80) {
+                 utf8 += char(u);
+               } else if (u < 0x800) {
+                 utf8 += char(0xC0 | (u >> 6));
+                 utf8 += char(0x80 | (u & 0x3F));
+               } else if (u < 0x10000) {
+                 utf8 += char(0xE0 | (u >> 12));
+                 utf8 += char(0x80 | ((u >> 6) & 0x3F));
+                 utf8 += char(0x80 | (u & 0x3F));
+               } else {
+                 utf8 += char(0xF0 | (u >> 18));
+                 utf8 += char(0x80 | ((u >> 12) & 0x3F));
+                 utf8 += char(0x80 | ((u >> 6) & 0x3F));
+                 utf8 += char(0x80 | (u & 0x3F));
+               }
+             }
+             value = std::move(utf8);
+           }
+           html = std::move(value);
+           return true;
+         }) == ClipboardRead::kFound;
+}
+
 ClipboardRead ReadClipboardImage(std::string& bytes, std::string& type, const std::string& display, int timeoutMs) {
   return ReadFirstTarget(display, {"image/bmp", "image/png", "image/jpeg"}, timeoutMs,
                          [&](const char* name, std::string& value) {

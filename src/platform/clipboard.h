@@ -66,6 +66,11 @@ std::vector<std::string> FilesFromUriList(std::string_view text, std::string_vie
 // most `timeoutMs` for the owner to answer.
 bool ReadClipboardFiles(std::vector<std::string>& paths, const std::string& display = {}, int timeoutMs = 1000);
 
+// The clipboard's "text/html" (a web browser's copy) as UTF-8; false when
+// it offers none. Some browsers give it as UTF-16 with a byte-order mark;
+// that is converted.
+bool ReadClipboardHtml(std::string& html, const std::string& display = {}, int timeoutMs = 1000);
+
 // What reading the clipboard found.
 enum class ClipboardRead {
   kUnreachable,  // no X display to read from

@@ -196,6 +196,10 @@ void Window::SetOuterRect(const WindowRect& r) {
   redraw = true;
 }
 
+bool Window::HasFocus() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 void Window::Raise() {
   if (window_) SDL_RaiseWindow(window_);
 }
@@ -354,6 +358,10 @@ void Window::Record(const SDL_Event& e) {
   if (e.type == timerEvent_) {
     // A timer message queued before the timer was killed is dropped; a
     // posted one (PostTimerMessage) always counts.
+    if (e.user.code == kTimerClipboard) {
+      if (TimerRunning(kTimerClipboard) && onClipboardTimer) onClipboardTimer();
+      return;
+    }
     if (e.user.data1 != nullptr || TimerRunning(e.user.code)) FireTimer(e.user.code);
     return;
   }

@@ -39,6 +39,7 @@ enum CharKey : int {
 // Timer ids with a fixed meaning.
 inline constexpr int kTimerButtonRelease = 1;  // clears the held button 50 ms after release
 inline constexpr int kTimerRepeat = 400;       // 40 ms repeat while a control is held
+inline constexpr int kTimerClipboard = 410;    // 300 ms look at the clipboard for copied web links
 
 // Smallest window the program allows.
 inline constexpr int kMinWindowWidth = 790;
@@ -124,6 +125,8 @@ class Window {
   void SetOuterRect(const WindowRect& r);
   // Raises the window to the front (hand-over from a second copy).
   void Raise();
+  // True while the window has the keyboard focus (it is the one in front).
+  bool HasFocus() const;
   // Shows the window maximised, minimised or normal (window_state 3, 2, 1).
   void ShowState(int state);
 
@@ -135,6 +138,9 @@ class Window {
   // Called when the last message was one the window does not handle itself
   // (file drops, clipboard updates, focus gained); the owner may look at it.
   std::function<void(const SDL_Event&)> onOther;
+  // Called when the clipboard timer (kTimerClipboard) fires; the message
+  // then counts as no input at all, so no screen mistakes it for its timer.
+  std::function<void()> onClipboardTimer;
 
   // A redraw was requested (size change); screens clear it.
   bool redraw = false;

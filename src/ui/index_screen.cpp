@@ -445,9 +445,16 @@ bool IndexScreen::RunControl(int id) {
     }
     case kIdDelete: DeleteSelected(); return true;
     case kIdNewMeal: s_.Meals().AddMealsFromRecipes(); return true;
+    case kIdWebImport: {
+      // The import builds the lists and makes the stored recipe current.
+      s_.WebImportCommand();
+      List(false).itemHeight = itemHeight();
+      ScrollToCurrent();
+      s_.gui.window.redraw = true;
+      return true;
+    }
     // Commands whose screens do not exist yet: drawn, doing nothing.
     case kIdPrint:
-    case kIdWebImport:
       return true;
     default: return false;
   }
@@ -797,8 +804,8 @@ void IndexScreen::ProcessHandOverText(const std::string& raw) {
   const int32_t savedChapter = ctx.settings.import_chapter;
   ctx.settings.import_chapter = 0;
   if (upper.find("HTTP") != std::string::npos && upper.find("://") != std::string::npos) {
-    // Web recipes arrive with the web import.
-    ctx.Log("URL Dropped: " + text);
+    ctx.Log("URL Dropped: " + upper);
+    s_.ImportWebAddress(text);
   } else {
     std::vector<std::string> files = HandOverFileNames(text);
     CollectionImportTarget target(db);

@@ -13,10 +13,16 @@
 
 #include "foundation/file.h"
 #include "foundation/hand_over.h"
+#include "foundation/numtext.h"
 #include "foundation/shell.h"
 #include "platform/drop_links.h"
 #include "platform/shell.h"
+#include "platform/sound.h"
 #include "platform/window.h"
+#include "backup/vendor_http.h"
+#include "import/collection_target.h"
+#include "ui/manual_import_screen.h"
+#include "web/entities.h"
 
 namespace pantrela::ui {
 
@@ -139,6 +145,64 @@ void Screens::OnDrop(const SDL_Event& e) {
   }
 }
 
+// ---------------------------------------------------------------- web links
+
+std::string Screens::ClipboardText() {
+  std::string utf8;
+  if (!platform::ReadClipboardText(utf8)) return {};
+  return MapClipboardUtf8(utf8);
+}
+
+void Screens::StartClipboardWatch() {
+  lastClipboard_ = ClipboardText();
+  gui.window.onClipboardTimer = [this] { CheckClipboard(); };
+  gui.window.SetTimer(platform::kTimerClipboard, 300);
+  watching_ = true;
+  ctx.Log("Add Clipboard Listener: Successful - " + Plain(int64_t(SDL_GetWindowID(gui.window.Handle()))));
+}
+
+void Screens::StopClipboardWatch() {
+  if (!watching_) return;
+  watching_ = false;
+  gui.window.KillTimer(platform::kTimerClipboard);
+  gui.window.onClipboardTimer = nullptr;
+  ctx.Log("Remove Clipboard Listener: Successful - " + Plain(int64_t(SDL_GetWindowID(gui.window.Handle()))));
+}
+
+void Screens::CheckClipboard() {
+  if (!watching_) return;
+  std::string text = ClipboardText();
+  if (text == lastClipboard_) return;
+  lastClipboard_ = text;
+  links.OnClipboardUpdate(text, gui.window.HasFocus(), [] { platform::PlayDing(); });
+}
+
+int Screens::ImportWebAddress(const std::string& address) {
+  CollectionImportTarget target(collection);
+  ManualImportScreen manual(*this);
+  WebImportUi ui{&manual, openAddress, true};
+  const int result = WebImport(ctx, target, address, ui).result;
+  ReportSiteUse(ctx, VendorHostFromEnvironment(), address, result);
+  return result;
+}
+
+void Screens::WebImportCommand() {
+  if (ctx.Quitting()) return;
+  WebImportUi ui{nullptr, openAddress, true};
+  // The report is made by ImportWebAddress, so the command is given none.
+  ::pantrela::WebImportCommand(
+      ctx, links, [] { return ClipboardText(); },
+      [this](const std::string& address) {
+        CollectionImportTarget target(collection);
+        ManualImportScreen manual(*this);
+        WebImportUi one{&manual, openAddress, true};
+        return WebImport(ctx, target, address, one).result;
+      },
+      ui, VendorHostFromEnvironment());
+  // The clipboard's text was taken: it is not a change any more.
+  lastClipboard_ = ClipboardText();
+}
+
 // A screen without content so far: the tab bar and an empty page.
 void Screens::RunPlaceholder() {
   const int me = ctx.screen;
@@ -247,7 +311,11 @@ bool Program::OpenWindow() {
     return false;
   }
   ctx.SetDialogs(&s.dialogs);
-  s.gui.window.onOther = [&s](const SDL_Event& e) { s.OnDrop(e); };
+  s.gui.window.onOther = [&s](const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.CheckClipboard();
+    else s.OnDrop(e);
+  };
+  s.StartClipboardWatch();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   // Links from a browser and UTF-8 text drops, which SDL leaves out.
   platform::WatchDroppedLinks();
@@ -275,6 +343,8 @@ void Program::Close() {
   for (int i = 0; i < 200 && SDL_GetMouseState(nullptr, nullptr) != 0; ++i) SDL_Delay(10);
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  screens->StopClipboardWatch();
+  platform::CloseSounds();
   if (&ctx.dialogs() == &screens->dialogs) ctx.SetDialogs(nullptr);
   screens.reset();
 }

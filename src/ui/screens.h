@@ -19,6 +19,7 @@
 #include "widgets/window_dialogs.h"
 #include "widgets/gui.h"
 #include "widgets/list_widgets.h"
+#include "web/web_import.h"
 
 namespace pantrela::ui {
 
@@ -226,8 +227,25 @@ class Screens {
   // Dropped files become a hand-over, as a second copy leaves one.
   void OnDrop(const SDL_Event& e);
 
+  // Web links copied anywhere while the program runs. The clipboard's text
+  // is compared on a 300 ms timer and when the window gains the focus; a
+  // change is taken as a clipboard update (the text there at the start is
+  // left for the web-import command to take).
+  LinkCapture links;
+  void StartClipboardWatch();
+  void StopClipboardWatch();
+  void CheckClipboard();
+  // The clipboard's text as program text ("" without text).
+  static std::string ClipboardText();
+  // The web-import command of the index screen.
+  void WebImportCommand();
+  // One address (the command, a hand-over): imported, then reported.
+  int ImportWebAddress(const std::string& address);
+
  private:
   std::vector<std::string> dropped_;
+  std::string lastClipboard_;
+  bool watching_ = false;
   std::unique_ptr<MealForms> mealForms_;
   std::unique_ptr<MealPlanner> meals_;
 };

@@ -233,9 +233,9 @@ TEST(Drop, FilesAndALinkFromAnotherProgramReachTheImport) {
     EXPECT_TRUE(source.Drop(target, "text/uri-list", uris));
     EXPECT_TRUE(WaitFor([&] { return logHas("Drag/Drop File List: ") && !Exists(data + "command.dat"); }, 20000))
         << ReadBytes(log);
-    // A link dragged from a browser.
+    // A link dragged from a browser: logged in upper case and imported.
     EXPECT_TRUE(source.Drop(target, "text/uri-list", "https://recipes.example/soup?id=7\r\n"));
-    EXPECT_TRUE(WaitFor([&] { return logHas("URL Dropped: https://recipes.example/soup?id=7"); }, 20000))
+    EXPECT_TRUE(WaitFor([&] { return logHas("URL Dropped: HTTPS://RECIPES.EXAMPLE/SOUP?ID=7"); }, 20000))
         << ReadBytes(log);
   }
   XCloseDisplay(d);

@@ -1,0 +1,126 @@
+// bench-deps: pantrela_web pantrela_import pantrela_database
+// Web import: walking and parsing a 1 MB recipe page (the site's parser and
+// the page's schema.org data), and the import of a saved page end to end
+// into a collection (read, walk, parse, store, sync, sort and save).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "database/collection.h"
+#include "foundation/context.h"
+#include "foundation/file.h"
+#include "import/collection_target.h"
+#include "import/recipe_builder.h"
+#include "web/download.h"
+#include "web/html_text.h"
+#include "web/page_recipe.h"
+#include "web/sites.h"
+#include "web/web_import.h"
+
+namespace {
+
+using namespace pantrela;
+
+// A real page of the shared test data (beside the project).
+std::string SharedPage(const char* name) {
+  std::string here = __FILE__;
+  here = here.substr(0, here.rfind('/'));
+  std::string page;
+  ReadWholeFile(here + "/../../shared/testdata/web/" + name, page);
+  return page;
+}
+
+std::string MakeFolder() {
+  char pattern[] = "/tmp/bench_web.XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  return made ? std::string(made) + "/" : std::string();
+}
+
+class NoTarget : public ImportTarget {
+ public:
+  std::vector<std::pair<std::string, int64_t>> UserChapters() override { return {}; }
+  bool AppendRecord(const CurrentRecord&) override { return true; }
+  void FinishImport(int, int64_t, int64_t) override {}
+};
+
+const char* const kPage = "justonecookbook.com__justonecookbook.html";
+
+// The page padded to 1 MB with more of its own kind of markup before </body>.
+void BM_WalkAndParse1MB(benchmark::State& state) {
+  std::string page = SharedPage(kPage);
+  if (page.empty()) {
+    state.SkipWithError("shared test data not present");
+    return;
+  }
+  const size_t body = page.rfind("</body>");
+  std::string filler;
+  while (page.size() + filler.size() < (1u << 20))
+    filler += "<div class=\"comment\"><p>Made this twice &amp; loved it &#8211; thank you!</p><br/></div>\n";
+  page.insert(body == std::string::npos ? page.size() : body, filler);
+  const std::string folder = MakeFolder();
+  const std::string file = folder + "page.html";
+  if (!WriteFileAtomic(file, page)) std::abort();
+  AppContext ctx;
+  ctx.SetFolders(folder, folder);
+  const std::string key = SiteKey("https://www.justonecookbook.com/yaki-onigiri-grilled-rice-ball/");
+  size_t ingredients = 0;
+  for (auto _ : state) {
+    NoTarget target;
+    RecipeBuilder b(ctx, target);
+    b.ResetImportRecipe();
+    std::string title, photo;
+    int32_t servings = 0;
+    bool cancelled = false;
+    WalkPage(ctx, file, SiteParser(key, b), title, servings, photo, cancelled);
+    std::string bytes;
+    ReadWholeFile(file, bytes);
+    PageRecipe recipe;
+    ReadPageRecipe(bytes, recipe);
+    b.ResetImportRecipe();
+    FeedPageRecipe(recipe, b, title, servings, photo);
+    ingredients = b.record().ingredients.size();
+  }
+  if (ingredients == 0) state.SkipWithError("no ingredients found");
+  state.counters["bytes"] = double(page.size());
+  DeleteTree(folder);
+}
+BENCHMARK(BM_WalkAndParse1MB)->Unit(benchmark::kMillisecond);
+
+// `pantrela-cli web-import FILE` without the process start: the saved page
+// into a collection of a fresh data folder per iteration.
+void BM_ImportSavedPage(benchmark::State& state) {
+  const std::string page = SharedPage(kPage);
+  if (page.empty()) {
+    state.SkipWithError("shared test data not present");
+    return;
+  }
+  SetDownloadGate([](const std::string&) { return false; });  // the photo is not part of this
+  const std::string folder = MakeFolder();
+  const std::string file = folder + "page.html";
+  if (!WriteFileAtomic(file, page)) std::abort();
+  int stored = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string data = folder + "data/";
+    DeleteTree(data);
+    CreateFolders(data);
+    AppContext ctx;
+    ctx.SetFolders(data, data);
+    auto collection = std::make_unique<Collection>(ctx);
+    OpenCollection(*collection);
+    state.ResumeTiming();
+
+    CollectionImportTarget target(*collection);
+    stored = ImportSavedPage(ctx, target, file).result;
+  }
+  if (stored != 1) state.SkipWithError("the recipe was not stored");
+  SetDownloadGate({});
+  DeleteTree(folder);
+}
+BENCHMARK(BM_ImportSavedPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

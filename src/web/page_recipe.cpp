@@ -1,0 +1,835 @@
+#include "web/page_recipe.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "import/reader_support.h"
+#include "import/recipe_builder.h"
+#include "ingredients/ingredient_line.h"
+#include "web/entities.h"
+
+namespace pantrela {
+namespace {
+
+using nlohmann::json;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+std::string LowerCopy(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+// Case-insensitive find of a lower-case needle.
+size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from = 0) {
+  if (needle.empty() || hay.size() < needle.size()) return std::string_view::npos;
+  const char first = needle[0];
+  for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
+    if (Lower(hay[i]) != first) continue;
+    size_t k = 1;
+    while (k < needle.size() && Lower(hay[i + k]) == needle[k]) ++k;
+    if (k == needle.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string TrimWhite(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+  return std::string(s.substr(a, b - a));
+}
+
+// ---------------------------------------------------------------- text
+
+// Unicode code points of the Windows-1252 bytes 128 to 159 (0 where unused).
+constexpr uint16_t kHigh1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char AnsiOf(uint32_t cp) {
+  if (cp >= 0xA0 && cp <= 0xFF) return char(cp);
+  for (int i = 0; i < 32; ++i)
+    if (kHigh1252[i] == cp) return char(0x80 + i);
+  return '?';
+}
+
+// Well-formed UTF-8 sequences that DecodeEntities left (lead bytes other
+// than its table's) become their Windows-1252 byte or '?'. Lone high bytes
+// are already program text and stay.
+std::string LeftoverUtf8ToAnsi(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int n = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xC2 && c <= 0xDF ? 1 : 0;
+    bool ok = n > 0 && i + size_t(n) < s.size();
+    for (int k = 1; ok && k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
+    if (!ok) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    uint32_t cp = c & (n == 1 ? 0x1F : n == 2 ? 0x0F : 0x07);
+    for (int k = 1; k <= n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    if (cp == 0x200B || cp == 0xFEFF || cp == 0x200C || cp == 0x200D) {
+      // zero-width characters leave nothing
+    } else {
+      out += AnsiOf(cp);
+    }
+    i += size_t(n) + 1;
+  }
+  return out;
+}
+
+bool InlineTag(std::string_view tagLower) {
+  static const char* const kInline[] = {"a", "b", "i", "em", "strong", "span", "sup", "sub", "u", "small", "abbr"};
+  size_t at = tagLower[1] == '/' ? 2 : 1;
+  size_t end = at;
+  while (end < tagLower.size() && tagLower[end] >= 'a' && tagLower[end] <= 'z') ++end;
+  const std::string_view name = tagLower.substr(at, end - at);
+  for (const char* n : kInline)
+    if (name == n) return true;
+  return false;
+}
+
+// Tags go: inline ones leave nothing, others a blank.
+std::string WithoutTags(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] == '<' && i + 1 < s.size() && (s[i + 1] == '/' || (s[i + 1] >= 'a' && s[i + 1] <= 'z') ||
+                                             (s[i + 1] >= 'A' && s[i + 1] <= 'Z') || s[i + 1] == '!')) {
+      size_t gt = s.find('>', i);
+      if (gt != std::string_view::npos) {
+        if (!InlineTag(LowerCopy(s.substr(i, std::min<size_t>(gt - i + 1, 16))))) out += ' ';
+        i = gt + 1;
+        continue;
+      }
+    }
+    out += s[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string PageTextToAnsi(std::string_view utf8) {
+  std::string text = WithoutTags(utf8);
+  DecodeEntities(text);
+  // Text encoded twice ("&amp;#39;") needs a second pass.
+  if (text.find("&#") != std::string::npos || text.find("&amp;") != std::string::npos ||
+      text.find("&quot;") != std::string::npos)
+    DecodeEntities(text);
+  text = LeftoverUtf8ToAnsi(text);
+  CollapseSpaces(text);
+  return text;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- JSON-LD
+
+// The deepest nesting of objects and arrays, counted outside strings.
+int JsonDepth(std::string_view s) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '{' || c == '[') deepest = std::max(deepest, ++depth);
+    else if (c == '}' || c == ']') --depth;
+  }
+  return deepest;
+}
+
+// Raw control characters inside strings (common in hand-made blocks) are
+// not JSON; they become blanks so the block still parses.
+std::string WithoutControlsInStrings(std::string_view s) {
+  std::string out(s);
+  bool inString = false;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      else if (static_cast<unsigned char>(c) < 0x20) out[i] = ' ';
+      continue;
+    }
+    if (c == '"') inString = true;
+  }
+  return out;
+}
+
+bool TypeIs(const json& obj, std::string_view want) {
+  auto it = obj.find("@type");
+  if (it == obj.end()) return false;
+  auto matches = [&](const json& t) {
+    if (!t.is_string()) return false;
+    std::string s = LowerCopy(t.get_ref<const std::string&>());
+    // "Recipe", "schema:Recipe", "http://schema.org/Recipe"
+    size_t cut = s.find_last_of(":/");
+    if (cut != std::string::npos) s = s.substr(cut + 1);
+    return s == want;
+  };
+  if (it->is_array()) return std::any_of(it->begin(), it->end(), matches);
+  return matches(*it);
+}
+
+const json* FindRecipe(const json& j) {
+  if (j.is_object()) {
+    if (TypeIs(j, "recipe")) return &j;
+    for (const auto& [key, value] : j.items()) {
+      if (!value.is_object() && !value.is_array()) continue;
+      if (const json* r = FindRecipe(value)) return r;
+    }
+  } else if (j.is_array()) {
+    for (const json& v : j)
+      if (const json* r = FindRecipe(v)) return r;
+  }
+  return nullptr;
+}
+
+// The text of a value: a string, a number, the first usable element of an
+// array, or an object's "text", "name", "@value" or "url".
+std::string JsonText(const json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
+  if (v.is_number()) return v.dump();
+  if (v.is_array()) {
+    for (const json& e : v) {
+      std::string t = JsonText(e);
+      if (!TrimWhite(t).empty()) return t;
+    }
+    return {};
+  }
+  if (v.is_object()) {
+    for (const char* k : {"text", "name", "@value", "url", "contentUrl"}) {
+      auto it = v.find(k);
+      if (it != v.end()) {
+        std::string t = JsonText(*it);
+        if (!TrimWhite(t).empty()) return t;
+      }
+    }
+  }
+  return {};
+}
+
+// Splits a text into paragraphs at line breaks and block tags.
+std::vector<std::string> Paragraphs(std::string_view s) {
+  std::string marked;
+  marked.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\n' || s[i] == '\r') {
+      marked += '\n';
+      continue;
+    }
+    if (s[i] == '<') {
+      size_t gt = s.find('>', i);
+      if (gt != std::string_view::npos) {
+        const std::string t = LowerCopy(s.substr(i, std::min<size_t>(gt - i + 1, 8)));
+        if (t.rfind("<br", 0) == 0 || t.rfind("<p", 0) == 0 || t.rfind("</p", 0) == 0 || t.rfind("<li", 0) == 0 ||
+            t.rfind("</li", 0) == 0 || t.rfind("<div", 0) == 0 || t.rfind("</div", 0) == 0) {
+          marked += '\n';
+          i = gt;
+          continue;
+        }
+      }
+    }
+    marked += s[i];
+  }
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= marked.size()) {
+    size_t nl = marked.find('\n', start);
+    if (nl == std::string::npos) nl = marked.size();
+    std::string p = TrimWhite(std::string_view(marked).substr(start, nl - start));
+    if (!p.empty()) out.push_back(std::move(p));
+    start = nl + 1;
+  }
+  return out;
+}
+
+void AddJsonSteps(const json& v, std::vector<PageStep>& steps) {
+  if (v.is_string()) {
+    for (std::string& p : Paragraphs(v.get_ref<const std::string&>())) steps.push_back({std::move(p), false});
+  } else if (v.is_array()) {
+    for (const json& e : v) AddJsonSteps(e, steps);
+  } else if (v.is_object()) {
+    auto list = v.find("itemListElement");
+    const bool section = TypeIs(v, "howtosection") || (list != v.end() && !v.contains("text"));
+    if (section) {
+      auto name = v.find("name");
+      if (name != v.end()) {
+        std::string n = TrimWhite(JsonText(*name));
+        if (!n.empty()) steps.push_back({n, true});
+      }
+      if (list != v.end()) AddJsonSteps(*list, steps);
+      return;
+    }
+    auto text = v.find("text");
+    std::string t = text != v.end() ? JsonText(*text) : std::string();
+    if (TrimWhite(t).empty()) {
+      auto name = v.find("name");
+      if (name != v.end()) t = JsonText(*name);
+    }
+    for (std::string& p : Paragraphs(t)) steps.push_back({std::move(p), false});
+  }
+}
+
+void ReadRecipeObject(const json& r, PageRecipe& out) {
+  if (auto it = r.find("name"); it != r.end()) out.name = TrimWhite(JsonText(*it));
+  if (auto it = r.find("recipeYield"); it != r.end()) {
+    // The first value with a number in it ('["28", "28-32 cookies"]').
+    if (it->is_array()) {
+      for (const json& e : *it) {
+        std::string t = JsonText(e);
+        if (t.find_first_of("0123456789") != std::string::npos) {
+          out.yield = t;
+          break;
+        }
+      }
+    }
+    if (out.yield.empty()) out.yield = JsonText(*it);
+  }
+  auto ingredients = r.find("recipeIngredient");
+  if (ingredients == r.end()) ingredients = r.find("ingredients");
+  if (ingredients != r.end()) {
+    if (ingredients->is_array()) {
+      for (const json& e : *ingredients) {
+        std::string t = TrimWhite(JsonText(e));
+        if (!t.empty()) out.ingredients.push_back(std::move(t));
+      }
+    } else {
+      for (std::string& p : Paragraphs(JsonText(*ingredients))) out.ingredients.push_back(std::move(p));
+    }
+  }
+  if (auto it = r.find("recipeInstructions"); it != r.end()) AddJsonSteps(*it, out.steps);
+  if (auto it = r.find("image"); it != r.end()) out.image = TrimWhite(JsonText(*it));
+}
+
+}  // namespace
+
+bool ReadJsonLdRecipe(std::string_view text, PageRecipe& out, std::string* why) {
+  auto fail = [&](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (text.size() > kMaxJsonBytes) return fail("JSON-LD block too long");
+  if (JsonDepth(text) > kMaxJsonDepth) return fail("JSON-LD nested too deep");
+  json j = json::parse(WithoutControlsInStrings(text), nullptr, false, true);
+  if (j.is_discarded()) return fail("JSON-LD is not valid JSON");
+  const json* r = FindRecipe(j);
+  if (!r) return fail("JSON-LD holds no Recipe");
+  PageRecipe got;
+  ReadRecipeObject(*r, got);
+  got.from = "JSON-LD";
+  out = std::move(got);
+  return true;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- microdata
+
+struct Token {
+  bool tag = false;
+  std::string_view raw;  // the tag from "<" to ">", or the text
+};
+
+// The page as tags and texts; comments, scripts and styles are left out.
+std::vector<Token> Tokenize(std::string_view page) {
+  std::vector<Token> out;
+  size_t i = 0;
+  while (i < page.size()) {
+    size_t lt = page.find('<', i);
+    if (lt == std::string_view::npos) break;  // text after the last tag is not needed
+    if (lt > i) out.push_back({false, page.substr(i, lt - i)});
+    if (page.compare(lt, 4, "<!--") == 0) {
+      size_t end = page.find("-->", lt + 4);
+      i = end == std::string_view::npos ? page.size() : end + 3;
+      continue;
+    }
+    size_t gt = page.find('>', lt);
+    if (gt == std::string_view::npos) break;
+    std::string_view tag = page.substr(lt, gt - lt + 1);
+    out.push_back({true, tag});
+    i = gt + 1;
+    const std::string head = LowerCopy(tag.substr(0, std::min<size_t>(tag.size(), 7)));
+    const char* close = head.rfind("<script", 0) == 0 ? "</script" : head.rfind("<style", 0) == 0 ? "</style" : nullptr;
+    if (close) {
+      size_t end = FindNoCase(page, close, i);
+      i = end == std::string_view::npos ? page.size() : end;
+    }
+  }
+  return out;
+}
+
+std::string TagName(std::string_view tag) {
+  size_t a = 1;
+  if (a < tag.size() && tag[a] == '/') ++a;
+  size_t b = a;
+  while (b < tag.size() && tag[b] != ' ' && tag[b] != '>' && tag[b] != '/' && tag[b] != '\t' && tag[b] != '\n' &&
+         tag[b] != '\r')
+    ++b;
+  return LowerCopy(tag.substr(a, b - a));
+}
+
+bool Closing(std::string_view tag) { return tag.size() > 1 && tag[1] == '/'; }
+
+bool VoidElement(const std::string& name) {
+  static const char* const kVoid[] = {"img", "meta", "link", "br", "hr", "input", "source", "area", "base", "wbr"};
+  for (const char* v : kVoid)
+    if (name == v) return true;
+  return false;
+}
+
+// Value of an attribute (name without "="), quoted or not; "" when absent.
+std::string Attr(std::string_view tag, std::string_view name) {
+  size_t from = 0;
+  while (true) {
+    size_t at = FindNoCase(tag, name, from);
+    if (at == std::string_view::npos) return {};
+    from = at + 1;
+    // The name must stand on its own: after a blank, followed by "=".
+    if (at == 0 || !(tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' || tag[at - 1] == '\r'))
+      continue;
+    size_t p = at + name.size();
+    while (p < tag.size() && tag[p] == ' ') ++p;
+    if (p >= tag.size() || tag[p] != '=') continue;
+    ++p;
+    while (p < tag.size() && tag[p] == ' ') ++p;
+    if (p >= tag.size()) return {};
+    if (tag[p] == '"' || tag[p] == '\'') {
+      size_t q = tag.find(tag[p], p + 1);
+      if (q == std::string_view::npos) return {};
+      return std::string(tag.substr(p + 1, q - p - 1));
+    }
+    size_t q = p;
+    while (q < tag.size() && tag[q] != ' ' && tag[q] != '>' && tag[q] != '\t' && tag[q] != '\n') ++q;
+    return std::string(tag.substr(p, q - p));
+  }
+}
+
+bool HasWord(const std::string& list, std::string_view word) {
+  size_t i = 0;
+  while (i < list.size()) {
+    size_t e = list.find(' ', i);
+    if (e == std::string::npos) e = list.size();
+    if (std::string_view(list).substr(i, e - i) == word) return true;
+    i = e + 1;
+  }
+  return false;
+}
+
+// The index of the token that ends the element opened at `open` (its
+// content lies between the two): its closing tag, for elements whose end
+// may be left out (li, p, dt, dd, tr, td) the next sibling or the parent's
+// closing tag, or `open` itself for void elements. `limit` when it never
+// closes.
+size_t ElementEnd(const std::vector<Token>& t, size_t open, size_t limit) {
+  const std::string name = TagName(t[open].raw);
+  const std::string_view raw = t[open].raw;
+  if (VoidElement(name) || (raw.size() >= 2 && raw[raw.size() - 2] == '/')) return open;
+  const bool implied = name == "li" || name == "p" || name == "dt" || name == "dd" || name == "tr" || name == "td";
+  int depth = 1;
+  for (size_t j = open + 1; j < limit; ++j) {
+    if (!t[j].tag) continue;
+    const std::string n = TagName(t[j].raw);
+    const bool closing = Closing(t[j].raw);
+    if (n == name) {
+      if (closing) {
+        if (--depth == 0) return j;
+      } else if (implied && depth == 1) {
+        return j;
+      } else {
+        ++depth;
+      }
+    } else if (implied && depth == 1 && closing && (n == "ul" || n == "ol" || n == "table" || n == "dl" || n == "div")) {
+      return j;
+    }
+  }
+  return limit;
+}
+
+bool BlockTag(const std::string& name) {
+  static const char* const kBlock[] = {"br", "p", "li", "div", "h1", "h2", "h3", "h4", "h5", "h6", "tr", "dt", "dd", "ol", "ul"};
+  for (const char* b : kBlock)
+    if (name == b) return true;
+  return false;
+}
+
+// The texts inside (open, end), with a line break at block tags.
+std::string ElementText(const std::vector<Token>& t, size_t open, size_t end) {
+  std::string out;
+  for (size_t j = open + 1; j < end && j < t.size(); ++j) {
+    if (t[j].tag) {
+      if (BlockTag(TagName(t[j].raw))) out += '\n';
+    } else {
+      out.append(t[j].raw.data(), t[j].raw.size());
+    }
+  }
+  return out;
+}
+
+std::string ValueOf(const std::vector<Token>& t, size_t open, size_t end) {
+  std::string_view tag = t[open].raw;
+  for (const char* a : {"content", "src", "href", "data-src"}) {
+    std::string v = Attr(tag, a);
+    if (!v.empty()) return v;
+  }
+  std::string text = ElementText(t, open, end);
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  return TrimWhite(text);
+}
+
+}  // namespace
+
+bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
+  const std::vector<Token> t = Tokenize(page);
+  size_t root = t.size();
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!t[i].tag || Closing(t[i].raw)) continue;
+    if (FindNoCase(t[i].raw, "itemtype") == std::string_view::npos) continue;
+    const std::string type = LowerCopy(Attr(t[i].raw, "itemtype"));
+    if (type.size() >= 6 && type.compare(type.size() - 6, 6, "recipe") == 0 &&
+        type.find("schema.org") != std::string::npos) {
+      root = i;
+      break;
+    }
+  }
+  if (root == t.size()) return false;
+  const size_t rootEnd = ElementEnd(t, root, t.size());
+  PageRecipe got;
+  got.from = "microdata";
+  for (size_t i = root + 1; i < rootEnd && i < t.size(); ++i) {
+    if (!t[i].tag || Closing(t[i].raw)) continue;
+    const std::string_view tag = t[i].raw;
+    const bool scope = FindNoCase(tag, "itemscope") != std::string_view::npos;
+    const std::string props = FindNoCase(tag, "itemprop") == std::string_view::npos ? std::string()
+                                                                                      : LowerCopy(Attr(tag, "itemprop"));
+    if (props.empty() && !scope) continue;
+    const size_t end = ElementEnd(t, i, rootEnd);
+    if (HasWord(props, "recipeingredient") || HasWord(props, "ingredients")) {
+      std::string line = ElementText(t, i, end);
+      for (char& c : line)
+        if (c == '\n') c = ' ';
+      line = TrimWhite(line);
+      if (line.empty()) line = TrimWhite(Attr(tag, "content"));
+      if (!line.empty()) got.ingredients.push_back(std::move(line));
+      i = std::max(i, end - 1);  // the end token may open the next item
+      continue;
+    }
+    if (HasWord(props, "recipeinstructions")) {
+      for (std::string& p : Paragraphs(ElementText(t, i, end))) got.steps.push_back({std::move(p), false});
+      i = std::max(i, end - 1);
+      continue;
+    }
+    if (HasWord(props, "name") && got.name.empty() && !scope) got.name = ValueOf(t, i, end);
+    else if (HasWord(props, "recipeyield") && got.yield.empty()) got.yield = ValueOf(t, i, end);
+    else if (HasWord(props, "image") && got.image.empty()) {
+      got.image = scope ? std::string() : ValueOf(t, i, end);
+      if (got.image.empty()) {
+        // An ImageObject: its url property, or the first picture in it.
+        for (size_t j = i + 1; j < end; ++j) {
+          if (!t[j].tag) continue;
+          std::string v = Attr(t[j].raw, "src");
+          if (v.empty() && LowerCopy(Attr(t[j].raw, "itemprop")) == "url") v = ValueOf(t, j, j);
+          if (!v.empty()) {
+            got.image = v;
+            break;
+          }
+        }
+      }
+    }
+    // A nested item (the author, a rating) keeps its own properties.
+    if (scope) i = std::max(i, end - 1);
+  }
+  if (got.ingredients.empty() && got.steps.empty()) return false;
+  out = std::move(got);
+  return true;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- headings
+
+// A heading's text in lower case without blanks, quotes and a trailing ":".
+std::string HeadingKey(std::string_view text) {
+  std::string t = LowerCopy(TrimWhite(text));
+  while (!t.empty() && (t.back() == ':' || t.back() == ' ')) t.pop_back();
+  return t;
+}
+
+bool IngredientsHeading(const std::string& key) {
+  static const char* const kWords[] = {"ingredients", "ingredient list", "you will need", "you'll need",
+                                       "what you need", "what you'll need"};
+  for (const char* w : kWords)
+    if (key == w) return true;
+  return false;
+}
+
+bool DirectionsHeading(const std::string& key) {
+  if (key.size() > 40) return false;
+  static const char* const kStarts[] = {"directions", "instructions", "method", "preparation", "steps"};
+  for (const char* w : kStarts)
+    if (key.rfind(w, 0) == 0) return true;
+  return key.find("how to make") != std::string::npos;
+}
+
+bool HeadingTag(const std::string& name) {
+  return name == "h1" || name == "h2" || name == "h3" || name == "h4" || name == "h5" || name == "h6";
+}
+
+// The items of the first list that opens after token `from` and before the
+// next heading: each <li>'s text on one line. `next` gets the token after
+// the list.
+std::vector<std::string> ListAfter(const std::vector<Token>& t, size_t from, size_t& next) {
+  std::vector<std::string> items;
+  next = from;
+  for (size_t j = from; j < t.size() && j < from + 400; ++j) {
+    if (!t[j].tag) continue;
+    const std::string name = TagName(t[j].raw);
+    if (HeadingTag(name) && !Closing(t[j].raw) && j > from + 1) break;
+    if ((name != "ul" && name != "ol") || Closing(t[j].raw)) continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    for (size_t k = j + 1; k < end; ++k) {
+      if (!t[k].tag || Closing(t[k].raw) || TagName(t[k].raw) != "li") continue;
+      const size_t itemEnd = ElementEnd(t, k, end);
+      std::string line = ElementText(t, k, itemEnd);
+      for (char& c : line)
+        if (c == '\n') c = ' ';
+      line = TrimWhite(line);
+      if (!line.empty()) items.push_back(std::move(line));
+      k = std::max(k, itemEnd - 1);
+    }
+    next = end;
+    break;
+  }
+  return items;
+}
+
+}  // namespace
+
+bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
+  const std::vector<Token> t = Tokenize(page);
+  PageRecipe got;
+  got.from = "headings";
+  size_t i = 0;
+  for (; i < t.size() && got.ingredients.empty(); ++i) {
+    if (t[i].tag || !IngredientsHeading(HeadingKey(t[i].raw))) continue;
+    size_t next = i;
+    got.ingredients = ListAfter(t, i + 1, next);
+    if (!got.ingredients.empty()) i = next;
+  }
+  for (; i < t.size() && got.steps.empty(); ++i) {
+    if (t[i].tag || !DirectionsHeading(HeadingKey(t[i].raw))) continue;
+    size_t next = i;
+    for (std::string& s : ListAfter(t, i + 1, next)) got.steps.push_back({std::move(s), false});
+  }
+  if (!got.Complete()) return false;
+  // The title: the page's first h1, else its <title> up to a " | ".
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (name == "h1" || (name == "title" && got.name.empty())) {
+      const size_t end = ElementEnd(t, j, t.size());
+      std::string text = ElementText(t, j, end);
+      // Only the heading's first line: a byline may follow in the element.
+      text = TrimWhite(text.substr(0, text.find('\n')));
+      if (name == "title") text = TrimWhite(text.substr(0, text.find(" | ")));
+      if (!text.empty()) got.name = text;
+      if (name == "h1" && !got.name.empty()) break;
+    }
+  }
+  out = std::move(got);
+  return true;
+}
+
+namespace {
+
+// An attribute value's character references as UTF-8 (the value of a
+// meta tag that carries JSON).
+std::string AttributeToUtf8(std::string_view v) {
+  std::string out;
+  out.reserve(v.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != '&') {
+      out += v[i];
+      continue;
+    }
+    const size_t semi = v.find(';', i);
+    if (semi == std::string_view::npos || semi - i > 10) {
+      out += '&';
+      continue;
+    }
+    const std::string_view name = v.substr(i + 1, semi - i - 1);
+    uint32_t cp = 0;
+    if (name == "quot") cp = '"';
+    else if (name == "amp") cp = '&';
+    else if (name == "lt") cp = '<';
+    else if (name == "gt") cp = '>';
+    else if (name == "apos") cp = '\'';
+    else if (name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x' || name[1] == 'X';
+      cp = uint32_t(std::strtoul(std::string(name.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10));
+      if (cp == 0 || cp > 0x10FFFF) cp = 0xFFFD;
+    }
+    if (cp == 0) {
+      out += '&';
+      continue;
+    }
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xF0 | (cp >> 18));
+      out += char(0x80 | ((cp >> 12) & 0x3F));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+    i = semi;
+  }
+  return out;
+}
+
+// The JSON-LD texts of a page in order: script blocks, then meta tags that
+// carry the same data in their content (some site builders do that).
+std::vector<std::string> JsonLdBlocks(std::string_view page) {
+  std::vector<std::string> blocks;
+  size_t from = 0;
+  while (true) {
+    size_t at = FindNoCase(page, "<script", from);
+    if (at == std::string_view::npos) break;
+    size_t gt = page.find('>', at);
+    if (gt == std::string_view::npos) break;
+    const std::string_view tag = page.substr(at, gt - at + 1);
+    size_t end = FindNoCase(page, "</script", gt + 1);
+    if (end == std::string_view::npos) end = page.size();
+    from = end;
+    if (FindNoCase(tag, "ld+json") != std::string_view::npos)
+      blocks.emplace_back(page.substr(gt + 1, end - gt - 1));
+  }
+  from = 0;
+  while (true) {
+    size_t at = FindNoCase(page, "<meta", from);
+    if (at == std::string_view::npos) break;
+    size_t gt = page.find('>', at);
+    if (gt == std::string_view::npos) break;
+    from = gt + 1;
+    const std::string_view tag = page.substr(at, gt - at + 1);
+    if (FindNoCase(tag, "ld+json") == std::string_view::npos) continue;
+    if (LowerCopy(Attr(tag, "name")) != "application/ld+json") continue;
+    blocks.push_back(AttributeToUtf8(Attr(tag, "content")));
+  }
+  return blocks;
+}
+
+}  // namespace
+
+bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
+  PageRecipe partial;
+  bool havePartial = false;
+  for (const std::string& block : JsonLdBlocks(page)) {
+    PageRecipe r;
+    std::string why;
+    if (!ReadJsonLdRecipe(block, r, &why)) {
+      if (notes && why != "JSON-LD holds no Recipe") notes->push_back(why);
+      continue;
+    }
+    if (r.Complete()) {
+      out = std::move(r);
+      return true;
+    }
+    if (!havePartial && (!r.ingredients.empty() || !r.steps.empty())) {
+      partial = std::move(r);
+      havePartial = true;
+    }
+  }
+  PageRecipe m;
+  if (ReadMicrodataRecipe(page, m) && (m.Complete() || !havePartial)) {
+    out = std::move(m);
+    return true;
+  }
+  if (havePartial) {
+    out = std::move(partial);
+    return true;
+  }
+  return ReadHeadingRecipe(page, out);
+}
+
+void FeedPageRecipe(const PageRecipe& recipe, RecipeBuilder& builder, std::string& title, int32_t& servings,
+                    std::string& photoAddress) {
+  title = PageTextToAnsi(recipe.name);
+  servings = LeadingInteger(PageTextToAnsi(recipe.yield));
+  photoAddress = TrimWhite(recipe.image);
+  for (const std::string& raw : recipe.ingredients) {
+    std::string line = PageTextToAnsi(raw);
+    if (line.empty()) continue;
+    if (line.back() == ':' && line.find_first_of("0123456789") == std::string::npos) {
+      // A group heading among the lines.
+      while (!line.empty() && line.back() == ':') line.pop_back();
+      builder.AddIngredientText("\r" + line + ":\r\r");
+      continue;
+    }
+    AddIngredientLine(builder, line);
+  }
+  for (const PageStep& step : recipe.steps) {
+    std::string text = PageTextToAnsi(step.text);
+    if (text.empty()) continue;
+    if (step.heading) {
+      while (!text.empty() && text.back() == ':') text.pop_back();
+      builder.AddDirectionText("\r" + text + ":\r\r");
+    } else {
+      builder.AddDirectionText(text + "\r\r");
+    }
+  }
+}
+
+std::string PageCanonicalUrl(std::string_view page) {
+  // Only the head matters; a huge page is not searched to its end.
+  size_t limit = FindNoCase(page, "<body");
+  std::string_view head = page.substr(0, limit == std::string_view::npos ? std::min<size_t>(page.size(), 1u << 20) : limit);
+  std::string og;
+  size_t from = 0;
+  while (true) {
+    size_t at = FindNoCase(head, "<link", from);
+    size_t meta = FindNoCase(head, "<meta", from);
+    if (at == std::string_view::npos || (meta != std::string_view::npos && meta < at)) at = meta;
+    if (at == std::string_view::npos) break;
+    size_t gt = head.find('>', at);
+    if (gt == std::string_view::npos) break;
+    const std::string_view tag = head.substr(at, gt - at + 1);
+    from = gt + 1;
+    if (LowerCopy(tag.substr(0, 5)) == "<link") {
+      if (HasWord(LowerCopy(Attr(tag, "rel")), "canonical")) {
+        std::string href = TrimWhite(Attr(tag, "href"));
+        if (href.rfind("http", 0) == 0) return href;
+      }
+    } else if (og.empty() && LowerCopy(Attr(tag, "property")) == "og:url") {
+      std::string content = TrimWhite(Attr(tag, "content"));
+      if (content.rfind("http", 0) == 0) og = content;
+    }
+  }
+  return og;
+}
+
+}  // namespace pantrela

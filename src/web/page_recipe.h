@@ -1,0 +1,72 @@
+// The recipe data a page publishes for search engines: schema.org Recipe
+// objects in JSON-LD script blocks (also inside "@graph" and arrays), and
+// the same properties as HTML microdata (itemprop attributes). Pages of
+// sites without a parser of their own are read through it, and so are pages
+// whose parser found no ingredients or no directions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pantrela {
+
+class RecipeBuilder;
+
+// One direction paragraph, or the name of a section of them.
+struct PageStep {
+  std::string text;
+  bool heading = false;
+};
+
+// A recipe as the page gives it; texts are still the page's UTF-8.
+struct PageRecipe {
+  std::string name;
+  std::string yield;
+  std::string image;
+  std::vector<std::string> ingredients;
+  std::vector<PageStep> steps;
+  std::string from;  // "JSON-LD" or "microdata"
+  bool Complete() const { return !ingredients.empty() && !steps.empty(); }
+};
+
+// JSON nested deeper than this is refused (objects and arrays counted).
+inline constexpr int kMaxJsonDepth = 64;
+// A JSON-LD block longer than this is refused.
+inline constexpr size_t kMaxJsonBytes = 8u << 20;
+
+// Reads the first Recipe object of one JSON-LD text. False, with the reason
+// in `why`, when the text is too long, nested too deep, not JSON, or holds
+// no Recipe.
+bool ReadJsonLdRecipe(std::string_view json, PageRecipe& out, std::string* why = nullptr);
+// Reads the microdata of the first element whose itemtype is a schema.org
+// Recipe. False when there is none.
+bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out);
+// A page without recipe data: an "Ingredients" heading followed by a list,
+// then a directions heading ("Directions", "Instructions", "Method",
+// "Preparation", "How to make it") followed by a list; the title is the
+// first h1. False unless both lists are found.
+bool ReadHeadingRecipe(std::string_view page, PageRecipe& out);
+// The JSON-LD blocks of the page in order, then its microdata: the first
+// recipe with both ingredients and directions, else the first recipe with
+// either, else the recipe its headings show. `notes` receives a line for
+// every block that could not be read.
+bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes = nullptr);
+
+// Text of a page (UTF-8, possibly with tags and character references) as
+// the program's text: tags removed, references and UTF-8 decoded into
+// Windows-1252 ('?' for characters it lacks), blanks collapsed.
+std::string PageTextToAnsi(std::string_view utf8);
+
+// Adds the recipe's ingredient lines (parsed and formatted) and direction
+// paragraphs (section names as sub-headings) to the builder, and gives its
+// title, servings and photo address.
+void FeedPageRecipe(const PageRecipe& recipe, RecipeBuilder& builder, std::string& title, int32_t& servings,
+                    std::string& photoAddress);
+
+// The address a saved page names as its own: the canonical link, else the
+// "og:url" meta property; "" when it names none.
+std::string PageCanonicalUrl(std::string_view page);
+
+}  // namespace pantrela

@@ -1,0 +1,188 @@
+// The schema.org recipe data of pages: JSON-LD in its usual shapes,
+// microdata, broken and hostile JSON, and the text conversion.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "web/page_recipe.h"
+
+namespace pantrela {
+namespace {
+
+std::string Page(const std::string& json) {
+  return "<html><head><script type=\"application/ld+json\">" + json + "</script></head><body></body></html>";
+}
+
+TEST(PageRecipe, JsonLdShapes) {
+  struct Case {
+    const char* name;
+    std::string json;
+    const char* title;
+    size_t ingredients;
+    size_t steps;
+    const char* image;
+    const char* yield;
+  };
+  const Case cases[] = {
+      {"plain object",
+       R"({"@context":"https://schema.org","@type":"Recipe","name":"Pie","recipeYield":"8",
+           "recipeIngredient":["1 cup flour","2 eggs"],"recipeInstructions":"Mix.\nBake.","image":"/p.jpg"})",
+       "Pie", 2, 2, "/p.jpg", "8"},
+      {"@graph with other nodes",
+       R"({"@context":"https://schema.org","@graph":[{"@type":"WebPage","name":"Page"},
+           {"@type":["Recipe","NewsArticle"],"name":"Stew","recipeIngredient":["1 onion"],
+            "recipeInstructions":[{"@type":"HowToStep","text":"Cook."}],
+            "image":[{"@type":"ImageObject","url":"https://x.test/a.jpg"}],"recipeYield":["28","28-32 cookies"]}]})",
+       "Stew", 1, 1, "https://x.test/a.jpg", "28"},
+      {"top-level array, schema: prefix",
+       R"([{"@type":"Person","name":"Ann"},{"@type":"schema:Recipe","name":"Soup","ingredients":"1 leek\n2 cups stock",
+           "recipeInstructions":["Chop.","Simmer."],"image":{"url":"//x.test/s.jpg"},"recipeYield":4}])",
+       "Soup", 2, 2, "//x.test/s.jpg", "4"},
+      {"sections and HTML in steps",
+       R"({"@type":"Recipe","name":"Cake","recipeIngredient":["1 egg"],"recipeInstructions":[
+           {"@type":"HowToSection","name":"Batter","itemListElement":[{"@type":"HowToStep","text":"<p>Beat.</p><p>Fold.</p>"}]},
+           {"@type":"HowToSection","name":"Icing","itemListElement":[{"@type":"HowToStep","name":"Spread it."}]}]})",
+       "Cake", 1, 5, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageRecipe r;
+    ASSERT_TRUE(ReadPageRecipe(Page(c.json), r));
+    EXPECT_EQ(r.from, "JSON-LD");
+    EXPECT_EQ(r.name, c.title);
+    EXPECT_EQ(r.ingredients.size(), c.ingredients);
+    EXPECT_EQ(r.steps.size(), c.steps);
+    EXPECT_EQ(r.image, c.image);
+    EXPECT_EQ(r.yield, c.yield);
+  }
+}
+
+TEST(PageRecipe, SectionNamesBecomeSubHeadings) {
+  PageRecipe r;
+  ASSERT_TRUE(ReadJsonLdRecipe(
+      R"({"@type":"Recipe","recipeInstructions":[{"@type":"HowToSection","name":"Batter",
+          "itemListElement":[{"@type":"HowToStep","text":"Beat."}]}]})",
+      r));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_TRUE(r.steps[0].heading);
+  EXPECT_EQ(r.steps[0].text, "Batter");
+  EXPECT_FALSE(r.steps[1].heading);
+  EXPECT_EQ(r.steps[1].text, "Beat.");
+}
+
+TEST(PageRecipe, BadJsonIsRefusedWithAReason) {
+  struct Case {
+    std::string json;
+    const char* why;
+  };
+  const Case cases[] = {
+      {R"({"@type":"Recipe","name":"x",)", "JSON-LD is not valid JSON"},
+      {std::string(10000, '[') + std::string(10000, ']'), "JSON-LD nested too deep"},
+      {std::string(10000, '{'), "JSON-LD nested too deep"},
+      {R"({"@type":"WebSite","name":"x"})", "JSON-LD holds no Recipe"},
+      {std::string(kMaxJsonBytes + 1, ' '), "JSON-LD block too long"},
+  };
+  for (const Case& c : cases) {
+    PageRecipe r;
+    std::string why;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ReadJsonLdRecipe(c.json, r, &why));
+    EXPECT_EQ(why, c.why);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
+  // A raw line break inside a string (common in hand-made blocks) still reads.
+  PageRecipe r;
+  EXPECT_TRUE(ReadJsonLdRecipe("{\"@type\":\"Recipe\",\"recipeInstructions\":\"Mix\nwell.\"}", r));
+  EXPECT_EQ(r.steps.size(), 1u);
+}
+
+TEST(PageRecipe, BrokenBlockDoesNotHideALaterOne) {
+  std::vector<std::string> notes;
+  PageRecipe r;
+  const std::string page = "<html><script type='application/ld+json'>{broken</script>"
+                           "<script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Ok\","
+                           "\"recipeIngredient\":[\"salt\"],\"recipeInstructions\":\"Stir.\"}</script></html>";
+  ASSERT_TRUE(ReadPageRecipe(page, r, &notes));
+  EXPECT_EQ(r.name, "Ok");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], "JSON-LD is not valid JSON");
+}
+
+TEST(PageRecipe, Microdata) {
+  const std::string page = R"(<html><body>
+    <div itemscope itemtype="http://schema.org/Recipe">
+      <h1 itemprop="name">Apple Crumble</h1>
+      <div itemprop="author" itemscope itemtype="http://schema.org/Person"><span itemprop="name">Ann</span></div>
+      <meta itemprop="recipeYield" content="6 servings">
+      <img itemprop="image" src="img/crumble.jpg">
+      <ul><li itemprop="ingredients">4 apples</li><li itemprop="recipeIngredient">1 cup <a href="#">oats</a></li>
+          <li itemprop="ingredients">2 tbsp butter</ul>
+      <div itemprop="recipeInstructions"><ol><li>Slice the apples.</li><li>Top and bake.</li></ol></div>
+    </div><p itemprop="name">Outside</p></body></html>)";
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(page, r));
+  EXPECT_EQ(r.from, "microdata");
+  EXPECT_EQ(r.name, "Apple Crumble");
+  EXPECT_EQ(r.yield, "6 servings");
+  EXPECT_EQ(r.image, "img/crumble.jpg");
+  ASSERT_EQ(r.ingredients.size(), 3u);
+  EXPECT_EQ(r.ingredients[1], "1 cup oats");
+  EXPECT_EQ(r.ingredients[2], "2 tbsp butter");
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[1].text, "Top and bake.");
+}
+
+TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
+  const std::string page = R"(<html><head><title>Creamed Chicken | Food</title></head><body>
+    <h1 class="t">Creamed Chicken
+      <small>by Ann</small></h1><ul class="menu"><li>Home</li></ul>
+    <p><strong>Ingredients</strong></p><ul><li>1 pound chicken</li><li>1/4 cup&nbsp;<a href="#">flour</a></li></ul>
+    <p><strong>Here&rsquo;s how to make it:</strong></p><ol><li>Dredge.</li><li>Fry.</li></ol>
+    <h3>Tags</h3><ul><li>chicken</li></ul></body></html>)";
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(page, r));
+  EXPECT_EQ(r.from, "headings");
+  EXPECT_EQ(r.name, "Creamed Chicken");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 pound chicken", "1/4 cup&nbsp;flour"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[1].text, "Fry.");
+  // A heading without its list is no recipe.
+  EXPECT_FALSE(ReadPageRecipe("<html><body><h2>Ingredients</h2><p>Flour, eggs.</p><h2>Method</h2><ol><li>Mix.</li>"
+                              "</ol></body></html>",
+                              r));
+}
+
+TEST(PageRecipe, TextBecomesProgramText) {
+  struct Case {
+    const char* utf8;
+    const char* ansi;
+  };
+  const Case cases[] = {
+      {"Salt &amp; pepper", "Salt & pepper"},
+      {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65", "Cr\xE8me br\xFBl\xE9\x65"},
+      {"1\xC2\xBD cups", "1-1/2 cups"},
+      {"2\xE2\x85\x93 cups", "2-1/3 cups"},
+      {"\xE2\x80\x9CQuoted\xE2\x80\x9D", "\"Quoted\""},
+      {"5 \xE2\x82\xAC", "5 \x80"},
+      {"Bouillon \xC5\x93uf", "Bouillon \x9C" "uf"},
+      {"\xE5\x91\xB3 miso", "? miso"},
+      {"<b>Bold</b> and <a href='x'>link</a><br>next", "Bold and link next"},
+      {"Rock &amp;#39;n roll", "Rock 'n roll"},
+      {"  spaced \t out  ", "spaced out"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PageTextToAnsi(c.utf8), c.ansi) << c.utf8;
+}
+
+TEST(PageRecipe, CanonicalAddress) {
+  EXPECT_EQ(PageCanonicalUrl("<html><head><meta property=\"og:url\" content=\"https://b.test/og\">"
+                             "<link rel=\"canonical\" href=\"https://b.test/pie/\"></head><body>"),
+            "https://b.test/pie/");
+  EXPECT_EQ(PageCanonicalUrl("<html><head><meta property='og:url' content='https://b.test/og'></head>"), "https://b.test/og");
+  EXPECT_EQ(PageCanonicalUrl("<html><head><link rel=\"canonical\" href=\"/relative\"></head>"), "");
+  EXPECT_EQ(PageCanonicalUrl("<html><body><link rel=\"canonical\" href=\"https://late.test/\">"), "");
+}
+
+}  // namespace
+}  // namespace pantrela
