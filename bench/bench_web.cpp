@@ -25,10 +25,8 @@ using namespace pantrela;
 
 // A real page of the shared test data (beside the project).
 std::string SharedPage(const char* name) {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
   std::string page;
-  ReadWholeFile(here + "/../../shared/testdata/web/" + name, page);
+  ReadWholeFile(std::string(PANTRELA_SHARED_TESTDATA) + "/web/" + name, page);
   return page;
 }
 
@@ -48,17 +46,42 @@ class NoTarget : public ImportTarget {
 const char* const kPage = "justonecookbook.com__justonecookbook.html";
 
 // The page padded to 1 MB with more of its own kind of markup before </body>.
-void BM_WalkAndParse1MB(benchmark::State& state) {
+std::string Page1MB() {
   std::string page = SharedPage(kPage);
-  if (page.empty()) {
-    state.SkipWithError("shared test data not present");
-    return;
-  }
+  if (page.empty()) return page;
   const size_t body = page.rfind("</body>");
   std::string filler;
   while (page.size() + filler.size() < (1u << 20))
     filler += "<div class=\"comment\"><p>Made this twice &amp; loved it &#8211; thank you!</p><br/></div>\n";
   page.insert(body == std::string::npos ? page.size() : body, filler);
+  return page;
+}
+
+// The page's schema.org data alone, on the page in memory.
+void BM_RecipeData1MB(benchmark::State& state) {
+  const std::string page = Page1MB();
+  if (page.empty()) {
+    state.SkipWithError("shared test data not present");
+    return;
+  }
+  size_t ingredients = 0;
+  for (auto _ : state) {
+    PageRecipe recipe;
+    ReadPageRecipe(page, recipe);
+    ingredients = recipe.ingredients.size();
+  }
+  if (ingredients == 0) state.SkipWithError("no ingredients found");
+}
+BENCHMARK(BM_RecipeData1MB)->Unit(benchmark::kMillisecond);
+
+// The walk with the site's parser and then the page's schema.org data, as
+// an import of the page does when the parser finds nothing.
+void BM_WalkAndParse1MB(benchmark::State& state) {
+  const std::string page = Page1MB();
+  if (page.empty()) {
+    state.SkipWithError("shared test data not present");
+    return;
+  }
   const std::string folder = MakeFolder();
   const std::string file = folder + "page.html";
   if (!WriteFileAtomic(file, page)) std::abort();

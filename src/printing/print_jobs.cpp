@@ -193,8 +193,8 @@ bool GroceryRows(PrintJob& job, PrintVars& pv, grocery::GroceryList& list, bool 
     if (Stopped(job)) return false;
     if (list.IsHeadingRow(int(row))) continue;
     const grocery::Item item = list.RowItem(int(row));
-    std::string group = item.store;
-    if (!item.location.empty()) group += ": " + item.location;
+    // "Store: Location", or whichever of the two is given.
+    const std::string group = grocery::StoreAndLocation(item.store, item.location);
     std::string key = group;
     textops::LowerInPlace(key);
     if (first || key != previous) {

@@ -239,6 +239,9 @@ void CheckPrintSettings(PrintEnv& env, PrintSettings& ps) {
   ps.rec.Set16(kPsDriver + kDrvPaperSize, layout == 11 ? kPaperA4 : kPaperLetter);
   ps.rec.Set16(kPsDriver + kDrvPaperLength, 0);
   ps.rec.Set16(kPsDriver + kDrvPaperWidth, 0);
+  // The layout fixes the paper: a media size chosen on the properties form
+  // gives way to it, so the queue gets the paper the pages are drawn on.
+  ps.rec.Fill(kPsDriver + kDrvMedia, kDrvMediaMax + 1, 0);
   ps.rec.Set16(kPsDriver + kDrvOrientation, (layout == 2 || layout == 3 || layout == 8) ? 2 : 1);
   if (layout == 11) {
     ps.Set(kPsPaperWidth, 8270);

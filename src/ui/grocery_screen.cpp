@@ -5,6 +5,7 @@
 
 #include "foundation/numtext.h"
 #include "grocery/grocery_export.h"
+#include "ui/print_screens.h"
 #include "ui/screens.h"
 #include "widgets/list_widgets.h"
 
@@ -223,7 +224,15 @@ void GroceryScreen::Print() {
     s_.dialogs.Message("No items have been selected|for the shopping list?", "OK");
     return;
   }
-  // The print layouts arrive with printing.
+  // Printed from a copy in store and location order; the file itself is
+  // left as it is.
+  RunPrintCommand(s_, "Print Groceries", "12,13", s_.ctx.settings.grocery_default, [&](PrintJob& job) {
+    grocery::GroceryList rows(s_.ctx);
+    GroceryListForPrint(list_, job.layout, rows);
+    s_.calendar.EnsureLoaded();
+    return job.layout == 12 ? PrintShoppingList(job, rows, &s_.calendar) : PrintGroceryCheckList(job, rows);
+  });
+  s_.gui.window.redraw = true;
 }
 
 void GroceryScreen::Export() {

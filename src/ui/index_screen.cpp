@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "ui/compare_screen.h"
 #include "ui/manual_import_screen.h"
+#include "ui/print_screens.h"
 #include "ui/screens.h"
 #include "ui/recipe_view.h"
 #include "widgets/list_widgets.h"
@@ -445,6 +446,7 @@ bool IndexScreen::RunControl(int id) {
     }
     case kIdDelete: DeleteSelected(); return true;
     case kIdNewMeal: s_.Meals().AddMealsFromRecipes(); return true;
+    case kIdPrint: Print(); return true;
     case kIdWebImport: {
       // The import builds the lists and makes the stored recipe current.
       s_.WebImportCommand();
@@ -453,9 +455,6 @@ bool IndexScreen::RunControl(int id) {
       s_.gui.window.redraw = true;
       return true;
     }
-    // Commands whose screens do not exist yet: drawn, doing nothing.
-    case kIdPrint:
-      return true;
     default: return false;
   }
 }
@@ -813,6 +812,25 @@ void IndexScreen::ProcessHandOverText(const std::string& raw) {
     ImportFiles(ctx, target, s_.importFormat, files, &manual);
   }
   ctx.settings.import_chapter = savedChapter;
+}
+
+// "Print": the ticked recipes through the layout the user chooses.
+void IndexScreen::Print() {
+  Collection& db = s_.collection;
+  if (db.recipeList().count() == 0) {
+    s_.dialogs.Message("There are no recipes in this chapter", "OK");
+    return;
+  }
+  const std::vector<uint32_t> entries = TickedRecipeEntries(db);
+  if (entries.empty()) {
+    s_.dialogs.Message("Please select the recipes you want to print", "OK");
+    return;
+  }
+  RunPrintCommand(s_, "Print Recipes", kRecipeLayouts, s_.ctx.settings.recipe_default,
+                  [&](PrintJob& job) { return PrintSelectedRecipes(job, db, entries); });
+  // The current record is whichever recipe printed last.
+  db.ClearCurrent();
+  s_.gui.window.redraw = true;
 }
 
 }  // namespace pantrela::ui

@@ -7,6 +7,7 @@
 #include "calendar/meal_export.h"
 #include "export/destinations.h"
 #include "foundation/dates.h"
+#include "ui/print_screens.h"
 #include "ui/screens.h"
 #include "widgets/list_widgets.h"
 
@@ -404,7 +405,15 @@ bool MealScreen::NeedMarks() {
 
 void MealScreen::Print() {
   if (!NeedMarks()) return;
-  // The print layouts arrive with printing.
+  RunPrintCommand(s_, "Print Meals", "14,1,4,5,6,7,8,9,10,2,3,11", s_.ctx.settings.meal_default,
+                  [&](PrintJob& job) {
+                    job.today = p_.today();
+                    if (job.layout == 14) return PrintMealList(job, p_.calendar());
+                    const bool ok = PrintMealRecipes(job, s_.collection, p_.calendar());
+                    s_.collection.ClearCurrent();
+                    return ok;
+                  });
+  s_.gui.window.redraw = true;
 }
 
 void MealScreen::Export() {

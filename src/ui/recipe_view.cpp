@@ -13,6 +13,7 @@
 #include "ingredients/measures.h"
 #include "ingredients/resize.h"
 #include "ingredients/text_ops.h"
+#include "ui/print_screens.h"
 #include "ui/screens.h"
 #include "widgets/list_widgets.h"
 #include "widgets/text_area.h"
@@ -423,6 +424,11 @@ void RecipeView::Resize() {
   builtWidth_ = -1;
 }
 
+void RecipeView::Print() {
+  RunPrintCommand(s_, "Print Recipe", kRecipeLayouts, s_.ctx.settings.recipe_default,
+                  [&](PrintJob& job) { return PrintCurrentRecipe(job, s_.collection.current()); });
+}
+
 void RecipeView::Export() {
   Collection& db = s_.collection;
   const auto& list = db.recipeList();
@@ -501,8 +507,7 @@ void RecipeView::Dispatch(int id) {
     case kIdViewDelete: Delete(); break;
     case kIdViewExport: Export(); break;
     case kIdViewNewMeal: NewMeal(); break;
-    // Print comes with its own screen.
-    case kIdViewPrint: repaint = false; break;
+    case kIdViewPrint: Print(); break;
     case 0: {
       repaint = false;
       // Enter is read from this event before a command's dialog (the Delete

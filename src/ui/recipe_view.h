@@ -69,6 +69,8 @@ class RecipeView {
   void Edit();
   // "Export>": the export menu for the recipe on show.
   void Export();
+  // "Print": the recipe on show through the layout chooser.
+  void Print();
   // "New Meal": the recipe on show as a meal on today's date, through the
   // event form.
   void NewMeal();

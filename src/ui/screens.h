@@ -100,6 +100,8 @@ class IndexScreen {
   void RecipeMenu(int x, int y);
   // "Delete" and the Delete key: the checked recipes, after a question.
   void DeleteSelected();
+  // "Print": the ticked recipes through the layout chooser.
+  void Print();
   void Find();
   void Import();
   // "Export>": the destination menu under the button for the ticked recipes.

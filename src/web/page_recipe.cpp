@@ -24,15 +24,28 @@ std::string LowerCopy(std::string_view s) {
   return out;
 }
 
-// Case-insensitive find of a lower-case needle.
+// Case-insensitive find of a lower-case needle. Candidates are found with
+// memchr for both cases of the first byte (each searched once up to its
+// next hit), so long pages are scanned fast.
 size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from = 0) {
   if (needle.empty() || hay.size() < needle.size()) return std::string_view::npos;
-  const char first = needle[0];
-  for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
-    if (Lower(hay[i]) != first) continue;
+  const char lower = needle[0];
+  const char upper = (lower >= 'a' && lower <= 'z') ? char(lower - 32) : lower;
+  const size_t last = hay.size() - needle.size();
+  auto next = [&](char c, size_t at) -> size_t {
+    if (at > last) return std::string_view::npos;
+    const void* p = std::memchr(hay.data() + at, c, last - at + 1);
+    return p ? size_t(static_cast<const char*>(p) - hay.data()) : std::string_view::npos;
+  };
+  size_t a = next(lower, from);
+  size_t b = upper == lower ? std::string_view::npos : next(upper, from);
+  while (a != std::string_view::npos || b != std::string_view::npos) {
+    const size_t i = std::min(a, b);
     size_t k = 1;
     while (k < needle.size() && Lower(hay[i + k]) == needle[k]) ++k;
     if (k == needle.size()) return i;
+    if (i == a) a = next(lower, i + 1);
+    else b = next(upper, i + 1);
   }
   return std::string_view::npos;
 }

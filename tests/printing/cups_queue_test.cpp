@@ -19,18 +19,8 @@
 namespace pantrela::testing {
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 int FreePort() {
-  return std::atoi(Output("/usr/bin/python3 -c 'import socket;s=socket.socket();s.bind((\"127.0.0.1\",0));"
+  return std::atoi(CommandOutput("/usr/bin/python3 -c 'import socket;s=socket.socket();s.bind((\"127.0.0.1\",0));"
                           "print(s.getsockname()[1])'")
                        .c_str());
 }
@@ -63,13 +53,13 @@ class Scheduler {
     server_ = "127.0.0.1:" + std::to_string(port_);
     for (int i = 0; i < 50 && !Up(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!Up()) {
-      why_ = "cupsd does not start here: " + Output("tail -3 '" + root + "log/error_log' 2>&1");
+      why_ = "cupsd does not start here: " + CommandOutput("tail -3 '" + root + "log/error_log' 2>&1");
       return;
     }
     const std::string add = "/usr/sbin/lpadmin -h " + server_ + " -p TestQueue -E -v file://" + root +
                             "out/job.pdf 2>&1";
-    Output(add);
-    ok_ = Output("CUPS_SERVER=" + server_ + " lpstat -p TestQueue 2>&1").find("TestQueue") != std::string::npos;
+    CommandOutput(add);
+    ok_ = CommandOutput("CUPS_SERVER=" + server_ + " lpstat -p TestQueue 2>&1").find("TestQueue") != std::string::npos;
     if (!ok_) why_ = "the queue could not be added";
   }
   ~Scheduler() {
@@ -82,13 +72,13 @@ class Scheduler {
   const std::string& why() const { return why_; }
   const std::string& server() const { return server_; }
   // The job files the scheduler keeps in its spool folder.
-  std::string Jobs() const { return Output("ls '" + root_ + "spool' | grep '^d' 2>&1"); }
+  std::string Jobs() const { return CommandOutput("ls '" + root_ + "spool' | grep '^d' 2>&1"); }
   std::string root_;
 
  private:
   bool Up() const {
     return !server_.empty() &&
-           Output("CUPS_SERVER=" + server_ + " lpstat -r 2>&1").find("is running") != std::string::npos;
+           CommandOutput("CUPS_SERVER=" + server_ + " lpstat -r 2>&1").find("is running") != std::string::npos;
   }
   int port_ = 0;
   pid_t pid_ = -1;
@@ -148,13 +138,13 @@ TEST(CupsQueue, AJobReachesTheQueueWhole) {
   }
   ASSERT_FALSE(spooled.empty());
   EXPECT_EQ(ReadBytes(spooled).substr(0, 5), "%PDF-");
-  EXPECT_NE(Output("pdfinfo '" + spooled + "'").find("Page size:       792 x 612"), std::string::npos);
-  EXPECT_NE(Output("pdftotext '" + spooled + "' -").find("Queue Soup"), std::string::npos);
+  EXPECT_NE(CommandOutput("pdfinfo '" + spooled + "'").find("Page size:       792 x 612"), std::string::npos);
+  EXPECT_NE(CommandOutput("pdftotext '" + spooled + "' -").find("Queue Soup"), std::string::npos);
   // Nothing of the job stays in the temporary folder.
-  EXPECT_EQ(Output("ls '" + data.path() + "' | grep -c pantrela-print"), "0\n");
+  EXPECT_EQ(CommandOutput("ls '" + data.path() + "' | grep -c pantrela-print"), "0\n");
 
   // A queue that was removed before the job ends: a message, no job.
-  Output("/usr/sbin/lpadmin -h " + cups.server() + " -x TestQueue 2>&1");
+  CommandOutput("/usr/sbin/lpadmin -h " + cups.server() + " -x TestQueue 2>&1");
   EXPECT_FALSE(PrintSelectedRecipes(job, collection, {collection.EntryOffsets().back()}));
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_NE(dialogs.Messages()[0].find("There is an unknown problem with your printer:|TestQueue"), std::string::npos);

@@ -14,17 +14,6 @@
 namespace pantrela::testing {
 namespace {
 
-// Runs a command and gives its standard output.
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 struct Recipe {
   std::string title, ingredients, directions;
   int servings = 4;
@@ -219,11 +208,11 @@ TEST_F(EngineTest, EveryRecipeLayoutMakesItsPagesInOrder) {
     UsePdf(c.layout);
     PrintJob job = Job(c.layout);
     ASSERT_TRUE(PrintSelectedRecipes(job, *collection, entries)) << c.layout;
-    const std::string info = Shell("pdfinfo '" + job.target.pdfFile + "'");
+    const std::string info = CommandOutput("pdfinfo '" + job.target.pdfFile + "'");
     EXPECT_NE(info.find("Page size:       " + std::string(c.size)), std::string::npos) << c.layout << info;
     EXPECT_NE(info.find("Pages:           " + std::to_string(c.pages) + "\n"), std::string::npos) << c.layout << info;
     EXPECT_EQ(job.pages, c.pages);
-    const std::string text = Shell("pdftotext '" + job.target.pdfFile + "' -");
+    const std::string text = CommandOutput("pdftotext '" + job.target.pdfFile + "' -");
     size_t at = 0;
     for (const Recipe& r : kFive) {
       const size_t p = text.find(r.title, at);
@@ -233,7 +222,7 @@ TEST_F(EngineTest, EveryRecipeLayoutMakesItsPagesInOrder) {
     EXPECT_NE(text.find("Serves 4"), std::string::npos);
   }
   // The heading line of the bean soup is set in the bold face.
-  EXPECT_NE(Shell("pdffonts '" + (dir / "out.pdf") + "'").find("Bold"), std::string::npos);
+  EXPECT_NE(CommandOutput("pdffonts '" + (dir / "out.pdf") + "'").find("Bold"), std::string::npos);
 }
 
 TEST_F(EngineTest, ARecipeTooLongForItsCardGoesOnToTheNext) {
@@ -244,7 +233,7 @@ TEST_F(EngineTest, ARecipeTooLongForItsCardGoesOnToTheNext) {
   PrintJob job = Job(4);
   ASSERT_TRUE(PrintSelectedRecipes(job, *collection, entries));
   EXPECT_GT(job.pages, 1);
-  const std::string text = Shell("pdftotext '" + job.target.pdfFile + "' -");
+  const std::string text = CommandOutput("pdftotext '" + job.target.pdfFile + "' -");
   EXPECT_NE(text.find("Step 0 of"), std::string::npos);
   EXPECT_NE(text.find("Step 59 of"), std::string::npos);
   EXPECT_LT(text.find("Step 0 of"), text.find("Step 59 of"));
@@ -315,14 +304,14 @@ TEST_F(EngineTest, APrinterThatDisappearsGivesAMessageAndNoJob) {
   EXPECT_FALSE(EndDocument(env, pv));
   EXPECT_EQ(dialogs.Messages().back(), message);
   EXPECT_TRUE(printers.submitted.empty());
-  EXPECT_EQ(Shell("ls '" + dir.path() + "' | grep -c pdf"), "0\n");
+  EXPECT_EQ(CommandOutput("ls '" + dir.path() + "' | grep -c pdf"), "0\n");
 
   // Refused by the queue: the same message, nothing left behind.
   printers.names = {kSaveAsPdf, "Office Laser"};
   printers.refuse = true;
   EXPECT_FALSE(PrintSelectedRecipes(job, *collection, entries));
   EXPECT_EQ(dialogs.Messages().back(), message);
-  EXPECT_EQ(Shell("ls '" + dir.path() + "' | grep -c pdf"), "0\n");
+  EXPECT_EQ(CommandOutput("ls '" + dir.path() + "' | grep -c pdf"), "0\n");
   // And accepted.
   printers.refuse = false;
   EXPECT_TRUE(PrintSelectedRecipes(job, *collection, entries));

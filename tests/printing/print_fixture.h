@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,17 @@ struct PrintFixture : ::testing::Test {
   }
   std::string Log() const { return ReadBytes(ctx.files.statusLog); }
 };
+
+// What a shell command writes on its standard output.
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
 
 inline std::string LE(uint64_t v, int n) {
   std::string s;

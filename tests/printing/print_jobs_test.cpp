@@ -12,12 +12,7 @@ namespace pantrela::testing {
 namespace {
 
 std::string PdfText(const std::string& file) {
-  std::string out;
-  if (FILE* p = popen(("pdftotext -layout '" + file + "' -").c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
+  const std::string out = CommandOutput("pdftotext -layout '" + file + "' -");
   // Runs of blanks as one, so that the column layout does not matter.
   std::string text;
   for (char c : out)
@@ -76,7 +71,7 @@ struct ListJobs : PrintFixture {
 
 TEST_F(ListJobs, TheCheckListGroupsItemsByStoreAndLocation) {
   Groceries({Item("Milk", "Aldi", "Dairy", 129, 0), Item("Bread", "aldi", "dairy", 250, 2),
-             Item("Nails", "Hardware", "", 500, 1)});
+             Item("Nails", "Hardware", "", 500, 1), Item("Soap", "", "Household", 300, 1)});
   const std::string text = PrintGrocery(13);
   EXPECT_NE(text.find("Grocery Check List"), std::string::npos) << text;
   EXPECT_NE(text.find("Printed Dec 13, 2026"), std::string::npos);
@@ -89,6 +84,9 @@ TEST_F(ListJobs, TheCheckListGroupsItemsByStoreAndLocation) {
   EXPECT_EQ(text.find("Hardware:"), std::string::npos);
   EXPECT_NE(text.find("Milk"), std::string::npos);
   EXPECT_NE(text.find("Nails"), std::string::npos);
+  // A location without a store is headed by the location alone.
+  EXPECT_NE(text.find("\nHousehold\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(": Household"), std::string::npos);
 }
 
 TEST_F(ListJobs, TheShoppingListTotalsPricesAndAddsTheMealPlanWhenAsked) {
