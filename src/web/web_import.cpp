@@ -174,6 +174,19 @@ bool WriteFailed(AppContext& ctx, ImportTarget& target, WebImportResult& r) {
   return true;
 }
 
+// After the run's end: true when saving failed (the target has told the
+// user and taken the run back).
+bool SaveFailed(ImportTarget& target, WebImportResult& r) {
+  const std::string failure = target.FailureText();
+  if (failure.empty()) return false;
+  r.result = 0;
+  r.title.clear();
+  std::string line = failure;
+  std::replace(line.begin(), line.end(), '|', ' ');
+  r.reason = "unable to write " + line;
+  return true;
+}
+
 }  // namespace
 
 bool LooksLikeHtml(std::string_view firstBytes) {
@@ -245,7 +258,8 @@ WebImportResult WebImport(AppContext& ctx, ImportTarget& target, const std::stri
   }
   if (!WriteFailed(ctx, target, r)) {
     b.Finish();
-    if (!WriteFailed(ctx, target, r)) {
+    // A failed save has been reported and taken back by the target.
+    if (!SaveFailed(target, r)) {
       if (page.cancelled) {
         ctx.dialogs().Message("Web Import Canceled", "OK", 1);
         r.reason = "cancelled";
@@ -275,6 +289,7 @@ WebImportResult WebImport(AppContext& ctx, ImportTarget& target, const std::stri
   }
   DeleteFile(pageFile);
   DeleteFile(manualFile);
+  DeleteFile(ctx.files.dataFolder + "test.jpg");
   return r;
 }
 
@@ -287,7 +302,7 @@ WebImportResult ImportSavedPage(AppContext& ctx, ImportTarget& target, const std
   ReadSavedPage(b, file, "", chapter, recordId, cancel);
   if (!WriteFailed(ctx, target, r)) {
     b.Finish();
-    if (!WriteFailed(ctx, target, r)) {
+    if (!SaveFailed(target, r)) {
       r.result = b.stored() > 0 ? 1 : 0;
       if (r.result) r.title = b.record().title;
       else if (cancel) r.reason = "cancelled";

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,9 +22,11 @@
 #include "ingredients/ingredient_line.h"
 #include "photos/photo_fixtures.h"
 #include "support/fake_vendor.h"
+#include "support/file_faults.h"
 #include "web/download.h"
 #include "web/page_recipe.h"
 #include "web/web_import.h"
+#include "web/sites.h"
 #include "web/web_servers.h"
 
 namespace pantrela::testing {
@@ -151,8 +155,9 @@ class FakeManualView : public ManualImportView {
 };
 
 TEST_F(WebImportTest, NothingFoundOffersManualSiteListCancel) {
-  CreateFolders(dir / "pages/");
+  CreateFolders(dir / "pages/pinterest.com/");
   WriteBytes(dir / "pages/blog.html", kNoRecipePage);
+  WriteBytes(dir / "pages/pinterest.com/pin.html", kNoRecipePage);
   PythonHttpServer server(dir / "pages");
   ASSERT_TRUE(server.ok());
   ctx.settings.import_chapter = 1;
@@ -176,6 +181,20 @@ TEST_F(WebImportTest, NothingFoundOffersManualSiteListCancel) {
 
   dialogs.buttons = {3};
   EXPECT_EQ(Import(server.Url("blog.html"), ui).result, 0);
+  // A site of the table that has no parser ends the same way (the key is
+  // found anywhere in the address).
+  const std::string listed = server.Url("pinterest.com/pin.html");
+  ASSERT_EQ(SiteKey(listed), "pinterest.com");
+  {
+    CollectionImportTarget target(*collection);
+    RecipeBuilder builder(ctx, target);
+    ASSERT_FALSE(SiteParser("pinterest.com", builder));
+  }
+  dialogs.shown.clear();
+  dialogs.buttons = {3};
+  EXPECT_EQ(Import(listed, ui).result, 0);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].buttons, "Manual|Site List|Cancel");
   EXPECT_TRUE(Stored().empty());
   EXPECT_EQ(ctx.settings.import_chapter, 1);
   ExpectNoScratchFiles();
@@ -288,6 +307,68 @@ TEST_F(WebImportTest, HugePagesAndGiantTags) {
   ASSERT_EQ(Stored().size(), 1u);
   EXPECT_EQ(Stored()[0].title, "Plum Cake");
   ExpectNoScratchFiles();
+}
+
+// Links placed in the data folder under the names of the scratch files are
+// replaced or removed, never written through.
+TEST_F(WebImportTest, LinksInPlaceOfTheScratchFilesAreNeverFollowed) {
+  CreateFolders(dir / "pages/");
+  WriteBytes(dir / "pages/blog.html", kNoRecipePage);
+  WriteBytes(dir / "pages/plum.html", RecipePage("/img.bmp"));
+  PythonHttpServer server(dir / "pages");
+  ASSERT_TRUE(server.ok());
+  TempDir outside;
+  for (const char* name : {"Temp.dat", "test.jpg", "manual.txt"}) {
+    WriteBytes(outside / name, "keep");
+    ASSERT_EQ(::symlink((outside / name).c_str(), (dir / name).c_str()), 0);
+  }
+  FakeManualView manual;
+  WebImportUi ui{&manual, {}, true};
+  dialogs.buttons = {1};  // Manual: the page as text
+  EXPECT_EQ(Import(server.Url("blog.html"), ui).result, 0);
+  EXPECT_FALSE(manual.shown.empty());
+  for (const char* name : {"test.jpg"}) ASSERT_EQ(::symlink((outside / name).c_str(), (dir / name).c_str()), 0);
+  EXPECT_EQ(Import(server.Url("plum.html")).result, 1);
+  for (const char* name : {"Temp.dat", "test.jpg", "manual.txt"}) EXPECT_EQ(ReadBytes(outside / name), "keep") << name;
+  ExpectNoScratchFiles();
+}
+
+// A full disk while the page or the recipe is written: nothing is stored,
+// the collection is as it was and the user is told.
+TEST_F(WebImportTest, AFullDiskStoresNothing) {
+  CreateFolders(dir / "pages/");
+  WriteBytes(dir / "pages/plum.html", RecipePage(""));
+  PythonHttpServer server(dir / "pages");
+  ASSERT_TRUE(server.ok());
+  struct Case {
+    const char* name;
+    FileFault::Call call;
+    const char* file;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"the page", FileFault::kWrite, "Temp.dat", {"Download URL Failed", "Link is not an HTML document"}},
+      {"the recipe", FileFault::kWrite, "Recipe860.dat",
+       {"Unable to write Recipe860.dat:|No space left on device||No recipes were imported."}},
+      {"the index", FileFault::kRename, "Index860.dat", {"Unable to write Index860.dat:|No space left on device"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string recipeBefore = ReadBytes(ctx.files.recipe);
+    const std::string indexBefore = ReadBytes(ctx.files.index);
+    dialogs.shown.clear();
+    {
+      FileFault fault(c.call, 1, ENOSPC, true, c.file);
+      EXPECT_EQ(Import(server.Url("plum.html")).result, 0);
+      EXPECT_GT(fault.failures(), 0);
+    }
+    EXPECT_EQ(dialogs.Messages(), c.messages);
+    EXPECT_EQ(ReadBytes(ctx.files.recipe), recipeBefore);
+    EXPECT_EQ(ReadBytes(ctx.files.index), indexBefore);
+    ExpectNoScratchFiles();
+    collection->LoadMasterIndex();
+    EXPECT_TRUE(Stored().empty());
+  }
+  EXPECT_EQ(Import(server.Url("plum.html")).result, 1);
 }
 
 TEST_F(WebImportTest, PhotoAddressRules) {
