@@ -463,9 +463,8 @@ class SettingsScreen {
       const InputState& m = g.Input();
       const int dx = int((m.mouseX - startX) / picture_.scale), dy = int((m.mouseY - startY) / picture_.scale);
       if (col == 0 && row == 0) {
-        ps_.Set(kPsFirstLeft, std::clamp(FloorToGrid(left0 + dx), 0, std::max(0, MaxFirstCardLeft(ps_) + ps_.Get(kPsFirstLeft))));
-        ps_.Set(kPsFirstTop, std::clamp(FloorToGrid(top0 + dy), 0, std::max(0, MaxFirstCardTop(ps_) + ps_.Get(kPsFirstTop))));
-        ps_.Set(kPsFirstLeft, std::min(ps_.Get(kPsFirstLeft), std::max(0, FloorToGrid(MaxFirstCardLeft(ps_) + ps_.Get(kPsFirstLeft)))));
+        ps_.Set(kPsFirstLeft, std::clamp(FloorToGrid(left0 + dx), 0, std::max(0, FloorToGrid(MaxFirstCardLeft(ps_)))));
+        ps_.Set(kPsFirstTop, std::clamp(FloorToGrid(top0 + dy), 0, std::max(0, FloorToGrid(MaxFirstCardTop(ps_)))));
       } else if (col > 0) {
         const int limit = MaxSpacingH(ps_);
         int v = std::max(0, FloorToGrid(h0 + dx / col));

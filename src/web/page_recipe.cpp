@@ -591,7 +591,23 @@ bool IngredientsHeading(const std::string& key) {
                                        "what you need", "what you'll need"};
   for (const char* w : kWords)
     if (key == w) return true;
-  return false;
+  // A group of them: "Ingredients for the Filling".
+  return key.size() <= 60 && key.rfind("ingredients ", 0) == 0;
+}
+
+// The name of an ingredient group from its heading ("Ingredients for the
+// Filling" gives "the Filling"), or "" for a plain "Ingredients".
+std::string GroupName(std::string_view heading) {
+  std::string text = TrimWhite(heading);
+  while (!text.empty() && text.back() == ':') text.pop_back();
+  if (LowerCopy(text).rfind("ingredients ", 0) != 0) return {};
+  text = TrimWhite(std::string_view(text).substr(12));
+  if (LowerCopy(text).rfind("for ", 0) == 0) text = TrimWhite(std::string_view(text).substr(4));
+  return text;
+}
+
+bool StepLabel(const std::string& key) {
+  return key.rfind("step ", 0) == 0 && key.size() > 5 && key.find_first_not_of("0123456789", 5) == std::string::npos;
 }
 
 bool DirectionsHeading(const std::string& key) {
@@ -641,16 +657,55 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
   PageRecipe got;
   got.from = "headings";
   size_t i = 0;
-  for (; i < t.size() && got.ingredients.empty(); ++i) {
-    if (t[i].tag || !IngredientsHeading(HeadingKey(t[i].raw))) continue;
+  // Ingredients: the list after each ingredient heading, until the
+  // directions begin; a group's heading stands before its lines.
+  for (; i < t.size(); ++i) {
+    if (t[i].tag) continue;
+    const std::string key = HeadingKey(t[i].raw);
+    if (!got.ingredients.empty() && DirectionsHeading(key)) break;
+    if (!IngredientsHeading(key)) continue;
     size_t next = i;
-    got.ingredients = ListAfter(t, i + 1, next);
-    if (!got.ingredients.empty()) i = next;
+    std::vector<std::string> items = ListAfter(t, i + 1, next);
+    if (items.empty()) continue;
+    if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
+    for (std::string& item : items) got.ingredients.push_back(std::move(item));
+    i = next;
   }
+  // Directions: the list after the heading, or else the paragraphs that
+  // follow it up to the next heading that is neither a step label nor
+  // another directions heading (which becomes a sub-heading).
   for (; i < t.size() && got.steps.empty(); ++i) {
     if (t[i].tag || !DirectionsHeading(HeadingKey(t[i].raw))) continue;
     size_t next = i;
     for (std::string& s : ListAfter(t, i + 1, next)) got.steps.push_back({std::move(s), false});
+    if (!got.steps.empty()) break;
+    // A heading that names a part ("Method for the Filling") stays as its
+    // sub-heading.
+    if (HeadingKey(t[i].raw).find(" for ") != std::string::npos) {
+      std::string heading = TrimWhite(t[i].raw);
+      while (!heading.empty() && heading.back() == ':') heading.pop_back();
+      got.steps.push_back({heading, true});
+    }
+    for (size_t j = i + 1; j < t.size() && got.steps.size() < 200; ++j) {
+      if (!t[j].tag || Closing(t[j].raw)) continue;
+      const std::string name = TagName(t[j].raw);
+      const size_t end = ElementEnd(t, j, t.size());
+      if (HeadingTag(name)) {
+        const std::string text = TrimWhite(ElementText(t, j, end));
+        const std::string key = HeadingKey(text);
+        if (StepLabel(key)) continue;
+        if (!DirectionsHeading(key)) break;
+        got.steps.push_back({text, true});
+      } else if (name == "p") {
+        for (std::string& p : Paragraphs(ElementText(t, j, end))) got.steps.push_back({std::move(p), false});
+      } else {
+        continue;
+      }
+      j = std::max(j, end);
+    }
+    // Only sub-headings: no directions.
+    if (std::none_of(got.steps.begin(), got.steps.end(), [](const PageStep& s) { return !s.heading; }))
+      got.steps.clear();
   }
   if (!got.Complete()) return false;
   // The title: the page's first h1, else its <title> up to a " | ".

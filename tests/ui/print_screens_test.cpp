@@ -19,9 +19,10 @@ class TestPrinters : public PrinterSystem {
   std::vector<std::string> names{kSaveAsPdf, "Office Laser"};
   std::string defaultName = "Office Laser";
   std::vector<std::string> jobs;
+  std::vector<platform::MediaSize> media;
   std::vector<std::string> Names() override { return names; }
   std::string DefaultName() override { return defaultName; }
-  std::vector<platform::MediaSize> MediaSizes(const std::string&) override { return {}; }
+  std::vector<platform::MediaSize> MediaSizes(const std::string&) override { return media; }
   int Submit(const std::string& printer, const std::string& pdf, const std::string&,
              const std::vector<platform::JobOption>&, std::string&) override {
     jobs.push_back(printer + " " + std::to_string(ReadBytes(pdf).rfind("%%EOF") != std::string::npos));
@@ -44,6 +45,15 @@ class PrintScreensTest : public UiTest {
     return c ? c->caption : "";
   }
   void Click(int id) { PushClick(CX(id), CY(id)); }
+  void ClickCaption(const std::string& caption) {
+    for (const widgets::Control& c : Gui().table) {
+      if (c.id == widgets::kIdEnd) break;
+      if (c.caption == caption) {
+        PushClick((c.x1 + c.x2) / 2, (c.y1 + c.y2) / 2);
+        return;
+      }
+    }
+  }
   int PreviewFiles() { return CountPreviewPages(ctx); }
   TestPrinters printers;
 };
@@ -187,6 +197,89 @@ TEST_F(PrintScreensTest, TheSettingsScreenMovesCardsAndSavesOnOk) {
   Settings stored;
   ReadSettings(stored, ctx.files.settings, ctx.workArea);
   EXPECT_EQ(stored.print[7], ctx.settings.print[7]);
+}
+
+TEST_F(PrintScreensTest, DraggingCardsOnTheThumbnailMovesThemOnTheGrid) {
+  WriteSmallCollection();
+  Open();
+  // Client pixels of a point of the paper (thousandths of an inch) in the
+  // thumbnail of the landscape letter layout.
+  auto at = [&](int tx, int ty, int& x, int& y) {
+    const widgets::Control* t = Gui().ById(kIdSetThumbnail);
+    const double scale = std::min(double(t->x2 - t->x1 - 8) / 11000, double(t->y2 - t->y1 - 8) / 8500);
+    x = t->x1 + (t->x2 - t->x1 - int(11000 * scale)) / 2 + int(tx * scale);
+    y = t->y1 + (t->y2 - t->y1 - int(8500 * scale)) / 2 + int(ty * scale);
+    return scale;
+  };
+  auto drag = [&](int tx, int ty, int dx) {
+    int x = 0, y = 0;
+    at(tx, ty, x, y);
+    PushMove(x, y);
+    PushButton(true, x, y);
+    for (int i = 1; i <= 4; ++i) PushMove(x + dx * i / 4, y);
+    PushButton(false, x + dx, y);
+  };
+  steps.push_back([&] {
+    Index().CheckAllRecipes();
+    Click(kIdPrint);
+  });
+  steps.push_back([&] {
+    for (int i = 0; i < 5; ++i) PushKey(SDLK_DOWN);  // "Four 3x5 Cards", first card at 500 / 1250
+  });
+  steps.push_back([&] { Click(kIdChooseSetup); });
+  steps.push_back([&] { drag(3000, 2750, -400); });  // the first card, far to the left: stops at 0
+  steps.push_back([&] { drag(2500, 2750, 25); });    // a little to the right: on the grid
+  steps.push_back([&] { drag(8000, 2750, 600); });   // the second column: spacing, at most what fits
+  steps.push_back([&] { PushKey(SDLK_RETURN); });
+  steps.push_back([&] { PushKey(SDLK_ESCAPE); });
+  Run();
+  const ByteImage rec(ctx.settings.print[7]);
+  ASSERT_EQ(rec.size(), 520u);
+  const int left = rec.GetI32(kPsFirstLeft), spacing = rec.GetI32(kPsHSpacing);
+  EXPECT_EQ(left % 125, 0);
+  EXPECT_GT(left, 0);
+  EXPECT_LE(left, 500);
+  EXPECT_EQ(spacing % 125, 0);
+  EXPECT_GT(spacing, 0);
+  EXPECT_LE(left + 2 * 5000 + spacing, 11000);  // every card stays on the paper
+  EXPECT_EQ(rec.GetI32(kPsFirstTop), 1250);
+}
+
+TEST_F(PrintScreensTest, PrinterPropertiesAndFontSizeFromTheirLists) {
+  printers.defaultName = kSaveAsPdf;
+  printers.media = {{"iso_a5_148x210mm", "A5", 14800, 21000}};
+  WriteSmallCollection();
+  Open();
+  std::vector<std::string> shown;
+  steps.push_back([&] {
+    Index().CheckAllRecipes();
+    Click(kIdPrint);
+  });
+  steps.push_back([&] { Click(kIdChooseSetup); });  // "Full Page", on "Save as PDF"
+  steps.push_back([&] { Click(kIdSetPrinter); });
+  steps.push_back([&] {
+    PushKey(SDLK_DOWN);
+    PushKey(SDLK_RETURN);  // "Office Laser", first by name
+  });
+  steps.push_back([&] { ClickCaption("OK"); });  // paper
+  steps.push_back([&] { ClickCaption("OK"); });  // orientation
+  steps.push_back([&] { Click(kIdSetSize); });
+  steps.push_back([&] {
+    for (int i = 0; i < 13; ++i) PushKey(SDLK_DOWN);
+    PushKey(SDLK_RETURN);  // the 13th size
+  });
+  steps.push_back([&] {
+    for (const widgets::Control& c : Gui().table)
+      if (c.caption == "Office Laser" || c.caption == "18 point") shown.push_back(c.caption);
+    PushKey(SDLK_RETURN);  // OK
+  });
+  steps.push_back([&] { PushKey(SDLK_ESCAPE); });
+  Run();
+  EXPECT_EQ(shown, (std::vector<std::string>{"Office Laser", "18 point"}));
+  const ByteImage rec(ctx.settings.print[0]);
+  EXPECT_EQ(rec.GetCounted(kPsPrinterName), "Office Laser");
+  EXPECT_EQ(rec.GetI32(kPsFontSize), 18);
+  EXPECT_EQ(rec.size(), 520u);
 }
 
 TEST_F(PrintScreensTest, TheGroceryScreenPrintsTheShoppingList) {

@@ -148,6 +148,22 @@ TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 pound chicken", "1/4 cup&nbsp;flour"}));
   ASSERT_EQ(r.steps.size(), 2u);
   EXPECT_EQ(r.steps[1].text, "Fry.");
+  // Groups of ingredients, and steps written as paragraphs under labels.
+  const std::string groups = R"(<html><body><h2 itemprop="name">Mantu</h2><p>The story of the dish.
+    <h3>Ingredients for Filling</h3><ul><li>2 cups onions</li><li>1 pound beef</li></ul>
+    <h3>Ingredients for Topping</h3><ul><li>1 cup lentils</li></ul>
+    <h3>Method for Filling</h3><h4>Step 1</h4><p class="instructions">Fry the beef.</p>
+    <h4>Step 2</h4><p>Add the onions.</p><h3>Method for Topping</h3><p>Boil the lentils.</p>
+    <h3>Comments</h3><p>Lovely!</p></body></html>)";
+  ASSERT_TRUE(ReadPageRecipe(groups, r));
+  EXPECT_EQ(r.ingredients,
+            (std::vector<std::string>{"Filling:", "2 cups onions", "1 pound beef", "Topping:", "1 cup lentils"}));
+  ASSERT_EQ(r.steps.size(), 5u);
+  EXPECT_TRUE(r.steps[0].heading);
+  EXPECT_EQ(r.steps[0].text, "Method for Filling");
+  EXPECT_EQ(r.steps[2].text, "Add the onions.");
+  EXPECT_TRUE(r.steps[3].heading);
+  EXPECT_EQ(r.steps[4].text, "Boil the lentils.");
   // A heading without its list is no recipe.
   EXPECT_FALSE(ReadPageRecipe("<html><body><h2>Ingredients</h2><p>Flour, eggs.</p><h2>Method</h2><ol><li>Mix.</li>"
                               "</ol></body></html>",
