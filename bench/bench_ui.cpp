@@ -113,7 +113,7 @@ BENCHMARK(BM_RecipeListAfterChapterClick)->Arg(0)->Arg(1)->Unit(benchmark::kMill
 void BM_ScrollRepaint(benchmark::State& state) {
   OpenScreen s;
   ui::IndexScreen& ix = s.program->screens->index;
-  const int page = s.program->collection.recipeList().visibleHeight;
+  const int page = ix.View(false).visibleHeight;
   ix.ScrollBy(false, 50000 * ix.itemHeight());
   int dir = 1;
   for (auto _ : state) {
@@ -141,7 +141,7 @@ namespace {
 void BM_ScrollDrawOnly(benchmark::State& state) {
   OpenScreen s;
   auto& g = s.program->screens->gui;
-  auto& L = s.program->collection.recipeList();
+  auto& L = s.program->screens->index.View(false);
   int i = g.Find(ui::kIdRecipeList);
   L.scroll = 50000 * L.itemHeight;
   int dir = 1;

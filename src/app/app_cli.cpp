@@ -8,7 +8,7 @@
 #include "app/terminal_dialogs.h"
 #include "database/collection.h"
 #include "database/listing.h"
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 
 namespace pantrela::cli {
 

@@ -194,8 +194,7 @@ StartResult StartUp(Application& app) {
   // the fixed 1920 x 1080 one.
   ctx.screen = kScreenNone;
   if (opt.withWindow) {
-    WorkArea& w = ctx.workArea;
-    platform::DisplayWorkArea(w.left, w.top, w.right, w.bottom);
+    if (std::optional<WorkArea> area = platform::DisplayWorkArea()) ctx.workArea = *area;
   }
   if (!app.RunStage(Stage::Display)) return StartResult::Failed;
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/text_list.h"
 
 namespace pantrela {

@@ -8,7 +8,7 @@
 #include "database/collection.h"
 #include "database/listing.h"
 #include "database/search.h"
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 
 namespace pantrela::cli {
 namespace {

@@ -11,7 +11,7 @@
 #include "database/editing.h"
 #include "database/listing.h"
 #include "database/master_index.h"
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "ingredients/resize.h"

@@ -11,7 +11,7 @@
 #include "export/export_run.h"
 #include "export/ftp.h"
 #include "export/pdf.h"
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/file.h"
 #include "foundation/shell.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/numtext.h"
 #include "foundation/file.h"
 #include "grocery/grocery.h"

@@ -10,7 +10,7 @@
 #include "calendar/meal_export.h"
 #include "database/collection.h"
 #include "database/listing.h"
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/vendor.h"

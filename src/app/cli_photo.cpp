@@ -10,7 +10,7 @@
 #include "database/listing.h"
 #include "database/master_index.h"
 #include "database/photo.h"
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/file.h"
 
 namespace pantrela::cli {

@@ -8,7 +8,7 @@
 #include "calendar/events.h"
 #include "database/collection.h"
 #include "database/listing.h"
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/numtext.h"
 #include "grocery/grocery.h"
 #include "printing/print_jobs.h"

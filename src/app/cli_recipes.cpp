@@ -7,7 +7,7 @@
 #include "app/cli.h"
 #include "database/collection.h"
 #include "database/recipe_ops.h"
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 
 namespace pantrela::cli {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/app_startup.h"
 #include "app/terminal_dialogs.h"
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "platform/system.h"
 
 int main(int argc, char** argv) {

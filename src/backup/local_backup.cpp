@@ -698,7 +698,6 @@ bool RestoreFromFolder(Collection& db, const std::string* chosen) {
   db.LoadMasterIndex();
   db.BuildRecipeList();
   db.recipeList().current = 0;
-  db.recipeList().scroll = 0;
   if (!ok) {
     d.Message("Restore Failed|" + failure + "|Your current recipe collection was not changed.", "OK", 1);
     return false;

@@ -18,7 +18,6 @@ void Collection::BuildChapterList() {
     off += len;
   }
   ctx_.Log("Build Chapter List: " + Spaced(chapters_.count()) + " chapters");
-  chapters_.totalHeight = chapters_.itemHeight * chapters_.count();
   chapters_.ClampCurrent();
   for (uint32_t e : chapters_.entries) SetChecked(e, false);
   if (!chapters_.entries.empty()) SetChecked(chapters_.entries[size_t(chapters_.current)], true);
@@ -63,7 +62,6 @@ void Collection::BuildRecipeList() {
     off += len;
   }
   ctx_.Log("Build Recipe List: " + Spaced(recipes_.count()) + " recipes");
-  recipes_.totalHeight = recipes_.itemHeight * recipes_.count();
   for (uint32_t e : recipes_.entries) SetChecked(e, false);
   recipes_.ClampCurrent();
   if (!recipes_.entries.empty()) SetChecked(recipes_.entries[size_t(recipes_.current)], true);

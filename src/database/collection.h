@@ -26,15 +26,12 @@ class MealPlanSource {
   virtual bool IsPlanned(int64_t recordId) const = 0;
 };
 
-// A list control's content: offsets of index entries, the current position
-// and the scroll state. Selection marks live in flag bit 2 of the entries.
+// A list control's content: offsets of index entries and the current
+// position (the screen keeps the scroll). Selection marks live in flag bit 2
+// of the entries.
 struct ListModel {
   std::vector<uint32_t> entries;
   int current = 0;
-  int scroll = 0;         // pixel scroll offset
-  int itemHeight = 20;    // the screen font's line height
-  int visibleHeight = 0;
-  int totalHeight = 0;    // itemHeight x count
   std::vector<uint32_t> displayCache;  // recipe list: one slot per entry, all bits set when reset
 
   int count() const { return int(entries.size()); }

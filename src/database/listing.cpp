@@ -1,6 +1,6 @@
 #include "database/listing.h"
 
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/numtext.h"
 #include "platform/image_codec.h"
 

@@ -119,7 +119,6 @@ bool TransferCheckedRecipes(Collection& db, bool move, int64_t chapterKey) {
   const RecipeChecks checks = RememberRecipeChecks(db);
   const ListModel& list = db.recipeList();
   const int firstAt = int(std::find(list.entries.begin(), list.entries.end(), entries.front()) - list.entries.begin());
-  const int scroll = list.scroll;
 
   bool ok = true;
   d.ProgressOpen();
@@ -161,7 +160,6 @@ bool TransferCheckedRecipes(Collection& db, bool move, int64_t chapterKey) {
   ListModel& after = db.recipeList();
   if (move && ok) after.current = firstAt;
   after.ClampCurrent();
-  after.scroll = scroll;
   return ok;
 }
 
@@ -181,7 +179,6 @@ bool DeleteCheckedRecipes(Collection& db) {
   const ChapterState chapters = db.RememberChapterState();
   const ListModel& list = db.recipeList();
   const int firstAt = int(std::find(list.entries.begin(), list.entries.end(), entries.front()) - list.entries.begin());
-  const int scroll = list.scroll;
 
   d.ProgressOpen();
   d.ProgressUpdate("Deleting Recipes", "", 0, double(entries.size()));
@@ -198,7 +195,6 @@ bool DeleteCheckedRecipes(Collection& db) {
   after.current = firstAt;
   after.ClampCurrent();
   if (!after.entries.empty()) db.SetChecked(after.entries[size_t(after.current)], true);
-  after.scroll = scroll;
   return ok;
 }
 

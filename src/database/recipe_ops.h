@@ -38,7 +38,7 @@ void CopyOrMoveCommand(Collection& collection, bool move, int x, int y);
 // Copies (a new record with a fresh record ID in `chapterKey`) or moves
 // (the record's chapter key rewritten in place, its record ID and file
 // offset kept) every checked recipe; then the index is sorted, saved and
-// reloaded, the checks are put back and the list keeps its scroll. After a
+// reloaded and the checks are put back. After a
 // move the first moved recipe's old position becomes current. A write that
 // fails is reported and leaves the collection as it was; false then.
 bool TransferCheckedRecipes(Collection& collection, bool move, int64_t chapterKey);
@@ -49,7 +49,7 @@ bool TransferCheckedRecipes(Collection& collection, bool move, int64_t chapterKe
 bool DeleteSelectedCommand(Collection& collection);
 // Marks every checked recipe deleted (index and file), saves the index, and
 // makes the recipe at the first deleted one's position current and the only
-// checked one; the list keeps its scroll.
+// checked one.
 bool DeleteCheckedRecipes(Collection& collection);
 
 }  // namespace pantrela

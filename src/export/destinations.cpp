@@ -16,7 +16,7 @@
 #include "ingredients/text_ops.h"
 #include "platform/clipboard.h"
 #include "platform/codepage.h"
-#include "platform/shell.h"
+#include "platform/process.h"
 #include "platform/system.h"
 
 extern char** environ;

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system.h"
+
 namespace pantrela {
 
-struct WorkArea {
-  int left = 0, top = 0, right = 1920, bottom = 1080;
-};
+using platform::WorkArea;
 
 struct Settings {
   int32_t window_x = 0;

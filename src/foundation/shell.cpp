@@ -7,7 +7,7 @@
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/status_log.h"
-#include "platform/shell.h"
+#include "platform/process.h"
 
 namespace pantrela {
 
@@ -89,7 +89,5 @@ bool StartProgram(const StatusLog& log, const std::string& file, const std::stri
   log.Log("Open Program: " + Spaced(rc) + " - " + SystemErrorText(rc));
   return false;
 }
-
-std::string SystemErrorText(int code) { return platform::SystemErrorText(code); }
 
 }  // namespace pantrela

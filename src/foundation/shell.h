@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process.h"
+
 namespace pantrela {
 
 struct AppContext;
@@ -30,7 +32,6 @@ void OpenWebAddress(AppContext& ctx, std::string_view text);
 // True when the program started.
 bool StartProgram(const StatusLog& log, const std::string& file, const std::string& parameter);
 
-// Text of a system error number (at most 255 bytes, no trailing breaks).
-std::string SystemErrorText(int code);
+using platform::SystemErrorText;
 
 }  // namespace pantrela

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/context.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"

@@ -126,25 +126,20 @@ std::string SpecialFolderPath(SpecialFolder which) {
   return p.size() < 5 ? std::string() : p;
 }
 
-bool DisplayWorkArea(int& left, int& top, int& right, int& bottom) {
+std::optional<WorkArea> DisplayWorkArea() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
-  if (!(x && *x) && !(w && *w)) return false;
+  if (!(x && *x) && !(w && *w)) return std::nullopt;
   const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return std::nullopt;
   // The video subsystem is reference-counted: this leaves a window layer
   // that already runs untouched.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::nullopt;
   SDL_Rect r;
-  bool ok = SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0;
-  if (ok) {
-    left = r.x;
-    top = r.y;
-    right = r.x + r.w;
-    bottom = r.y + r.h;
-  }
+  std::optional<WorkArea> area;
+  if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0) area = WorkArea{r.x, r.y, r.x + r.w, r.y + r.h};
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return ok;
+  return area;
 }
 
 }  // namespace pantrela::platform

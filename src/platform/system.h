@@ -1,12 +1,17 @@
 // System facts and services the foundation needs from Linux.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "foundation/settings.h"
-
 namespace pantrela::platform {
+
+// A display's usable area (without panels and docks) in screen pixels; the
+// fixed 1920 x 1080 one where there is no display to ask.
+struct WorkArea {
+  int left = 0, top = 0, right = 1920, bottom = 1080;
+};
 
 // Full path of the running executable ("" when unknown).
 std::string ExecutablePath();
@@ -25,9 +30,8 @@ std::string SpecialFolderPath(SpecialFolder which);
 // ending with '/', in the order /proc/mounts lists them.
 std::vector<std::string> RemovableMounts();
 
-// The usable area of the first display (without panels and docks), in
-// screen pixels. False, leaving the values alone, when there is no display
-// to ask (no DISPLAY or WAYLAND_DISPLAY, or an offscreen video driver).
-bool DisplayWorkArea(int& left, int& top, int& right, int& bottom);
+// The usable area of the first display; none when there is no display to
+// ask (no DISPLAY or WAYLAND_DISPLAY, or an offscreen video driver).
+std::optional<WorkArea> DisplayWorkArea();
 
 }  // namespace pantrela::platform

@@ -72,7 +72,7 @@ WindowRect RecentredRect(const WindowRect& window, const WorkArea& work) {
   return r;
 }
 
-Window::Window(AppContext& ctx) : ctx_(ctx) {}
+Window::Window(std::atomic<int>& quit) : quit_(quit) {}
 
 Window::~Window() {
   for (auto& t : timers_) SDL_RemoveTimer(t.second);
@@ -83,7 +83,7 @@ Window::~Window() {
   if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
 }
 
-bool Window::Open() {
+bool Window::Open(const char* title, const WindowPlacement& placement, const WorkArea& work) {
   if (window_) return true;
   // The whole interface is painted in memory: the system's own window
   // framebuffer (shared memory on X11) shows it fastest, without a GL
@@ -92,16 +92,17 @@ bool Window::Open() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return false;
   sdlStarted_ = true;
   timerEvent_ = RegisteredTimerEvent();
-  Settings& s = ctx_.settings;
-  WindowRect want{s.window_x, s.window_y, s.window_wide, s.window_high};
+  placement_ = placement;
+  work_ = work;
+  WindowRect want = placement.rect;
   if (want.w <= 0 || want.h <= 0) {
-    want = RecentredRect(WindowRect{0, 0, kMinWindowWidth, kMinWindowHeight}, ctx_.workArea);
+    want = RecentredRect(WindowRect{0, 0, kMinWindowWidth, kMinWindowHeight}, work);
   }
   want.w = std::max(want.w, kMinWindowWidth);
   want.h = std::max(want.h, kMinWindowHeight);
   opened_ = want;
   shownOnce_ = false;
-  window_ = SDL_CreateWindow(kProgramName, want.x, want.y, want.w, want.h,
+  window_ = SDL_CreateWindow(title, want.x, want.y, want.w, want.h,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) return false;
   int top = 0, left = 0, bottom = 0, right = 0;
@@ -158,7 +159,7 @@ WindowRect Window::OuterRect() const {
 }
 
 WorkArea Window::DisplayWorkArea() const {
-  WorkArea a = ctx_.workArea;
+  WorkArea a = work_;
   if (!window_) return a;
   int display = SDL_GetWindowDisplayIndex(window_);
   SDL_Rect b;
@@ -188,7 +189,7 @@ void Window::SetOuterRect(const WindowRect& r) {
   SDL_SetWindowPosition(window_, r.x + left, r.y + top);
   ReadClientSize();
   ++sizeChanges;
-  ctx_.settings.window_state = 1;
+  SetState(kWindowNormal);
   RecordPlacement();
   laidOutW_ = clientW_;
   laidOutH_ = clientH_;
@@ -234,16 +235,19 @@ void Window::ShowState(int state) {
   if (state == 1 && (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) SDL_RestoreWindow(window_);
 }
 
+void Window::SetState(int state) {
+  if (placement_.state == state) return;
+  placement_.state = state;
+  if (onPlacement) onPlacement(placement_);
+}
+
 void Window::RecordPlacement() {
-  if (ctx_.settings.window_state != 1) return;
-  WindowRect r = OuterRect();
-  Settings& s = ctx_.settings;
-  if (r.x != s.window_x || r.y != s.window_y || r.w != s.window_wide || r.h != s.window_high)
-    previousNormal_ = WindowRect{s.window_x, s.window_y, s.window_wide, s.window_high};
-  ctx_.settings.window_x = r.x;
-  ctx_.settings.window_y = r.y;
-  ctx_.settings.window_wide = r.w;
-  ctx_.settings.window_high = r.h;
+  if (placement_.state != kWindowNormal) return;
+  const WindowRect r = OuterRect();
+  if (r == placement_.rect) return;
+  previousNormal_ = placement_.rect;
+  placement_.rect = r;
+  if (onPlacement) onPlacement(placement_);
 }
 
 void Window::SetBusy(bool busy) {
@@ -262,21 +266,15 @@ void Window::SetBusy(bool busy) {
 
 void Window::TakeSizeChange(uint8_t event) {
   Uint32 flags = SDL_GetWindowFlags(window_);
-  int state = (flags & SDL_WINDOW_MINIMIZED) ? 2 : (flags & SDL_WINDOW_MAXIMIZED) ? 3 : 1;
-  if (state == 3 && ctx_.settings.window_state == 1) {
+  int state = (flags & SDL_WINDOW_MINIMIZED) ? kWindowMinimised
+              : (flags & SDL_WINDOW_MAXIMIZED) ? kWindowMaximised
+                                               : kWindowNormal;
+  if (state == kWindowMaximised && placement_.state == kWindowNormal) {
     // The size message of a maximise may come before the state
     // changes: keep the rectangle the window had before it.
-    WindowRect r = OuterRect();
-    Settings& s = ctx_.settings;
-    if (r.x == s.window_x && r.y == s.window_y && r.w == s.window_wide && r.h == s.window_high &&
-        previousNormal_.w > 0) {
-      s.window_x = previousNormal_.x;
-      s.window_y = previousNormal_.y;
-      s.window_wide = previousNormal_.w;
-      s.window_high = previousNormal_.h;
-    }
+    if (OuterRect() == placement_.rect && previousNormal_.w > 0) placement_.rect = previousNormal_;
   }
-  ctx_.settings.window_state = state;
+  SetState(state);
   RecordPlacement();
   ReadClientSize();
   const bool changed = laidOutW_ != clientW_ || laidOutH_ != clientH_;
@@ -329,7 +327,7 @@ void Window::FireTimer(int id) {
 }
 
 bool Window::Pump(bool wait) {
-  if (ctx_.Quitting() || !window_) return false;
+  if (quit_.load() > 0 || !window_) return false;
   SDL_Event e;
   int got = wait ? SDL_WaitEvent(&e) : SDL_PollEvent(&e);
   if (!got) return false;
@@ -338,7 +336,7 @@ bool Window::Pump(bool wait) {
 }
 
 bool Window::PumpTimeout(int ms) {
-  if (ctx_.Quitting() || !window_) return false;
+  if (quit_.load() > 0 || !window_) return false;
   SDL_Event e;
   if (!SDL_WaitEventTimeout(&e, ms)) return false;
   Record(e);
@@ -367,12 +365,12 @@ void Window::Record(const SDL_Event& e) {
   }
   switch (e.type) {
     case SDL_QUIT:
-      ctx_.quit = 1;
+      quit_ = 1;
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          ctx_.quit = 1;
+          quit_ = 1;
           break;
         case SDL_WINDOWEVENT_MOVED:
           ReadClientSize();

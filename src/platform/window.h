@@ -1,7 +1,8 @@
-// The program's one top-level window (SDL2): placement kept in the settings,
-// timers, mouse capture, keyboard state, and the input record that the event
-// wait and the screens read. The window only records input; all work runs in
-// the screens.
+// The program's one top-level window (SDL2): its placement, timers, mouse
+// capture, keyboard state, and the input record that the event wait and the
+// screens read. The window only records input; all work runs in the
+// screens. It knows nothing of the program's settings: the owner gives it
+// the placement to open with and is told of every change (onPlacement).
 //
 // Input is taken one message at a time by Pump(): with wait = true it blocks
 // until a message arrives (no polling), with false it takes one if present.
@@ -11,6 +12,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -19,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/context.h"
+#include "platform/system.h"
 
 namespace pantrela::platform {
 
@@ -68,22 +70,35 @@ struct InputState {
   bool any = false;       // a message was taken at all
 };
 
-// Placement values as the settings keep them (outer window rectangle).
+// Outer window rectangle (frame included).
 struct WindowRect {
   int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const WindowRect&) const = default;
+};
+
+// Window states, as the settings keep them.
+enum WindowState : int { kWindowNormal = 1, kWindowMinimised = 2, kWindowMaximised = 3 };
+
+// Where the window stands: the outer rectangle of the normal (not
+// maximised) window and the state.
+struct WindowPlacement {
+  WindowRect rect;
+  int state = kWindowNormal;
 };
 
 class Window {
  public:
-  explicit Window(AppContext& ctx);
+  // `quit` is the program's quit flag: closing the window sets it, and no
+  // message is taken once it is above 0.
+  explicit Window(std::atomic<int>& quit);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Creates the window titled "Pantrela" from window_x ... window_state of
-  // the settings (a size of 0 gets 790 x 550 centred in the work area).
-  // False when SDL has no video device.
-  bool Open();
+  // Creates the window, hidden, with this title at `placement` (a size of
+  // 0 gets 790 x 550 centred in `work`, the work area used where the
+  // display gives none). False when SDL has no video device.
+  bool Open(const char* title, const WindowPlacement& placement, const WorkArea& work);
   SDL_Window* Handle() const { return window_; }
 
   // Takes one message (blocking when `wait`) and records it. Returns false
@@ -127,8 +142,13 @@ class Window {
   void Raise();
   // True while the window has the keyboard focus (it is the one in front).
   bool HasFocus() const;
-  // Shows the window maximised, minimised or normal (window_state 3, 2, 1).
+  // Shows the window maximised, minimised or normal (WindowState).
   void ShowState(int state);
+
+  // The placement as it stands; onPlacement is called after every change
+  // (moved, resized, maximised, restored).
+  const WindowPlacement& Placement() const { return placement_; }
+  std::function<void(const WindowPlacement&)> onPlacement;
 
   // Called after the client size changed (not while busy); the owner resizes
   // its back buffer and lays the screen out again.
@@ -152,10 +172,13 @@ class Window {
   // Takes the window's new size and state (the size message `event`).
   void TakeSizeChange(uint8_t event);
   void RecordPlacement();
+  void SetState(int state);
   void ReadClientSize();
   void FireTimer(int id);
 
-  AppContext& ctx_;
+  std::atomic<int>& quit_;
+  WindowPlacement placement_;
+  WorkArea work_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

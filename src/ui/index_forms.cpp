@@ -226,9 +226,8 @@ void IndexScreen::Find() {
   findFields_[2] = request.directions;
   if (!ok || s_.ctx.Quitting()) return;
   RunSearch(s_.collection, request);
-  ListModel& R = List(false);
-  R.itemHeight = itemHeight();
-  R.scroll = 0;
+  View(false).itemHeight = itemHeight();
+  View(false).scroll = 0;
   ScrollToCurrent();
 }
 
@@ -377,8 +376,7 @@ void IndexScreen::Import() {
   CollectionImportTarget target(s_.collection);
   ManualImportScreen manual(s_);
   ImportFiles(s_.ctx, target, s_.importFormat, files, &manual);
-  ListModel& R = List(false);
-  R.itemHeight = itemHeight();
+  View(false).itemHeight = itemHeight();
   ScrollToCurrent();
 }
 

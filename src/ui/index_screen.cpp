@@ -124,10 +124,9 @@ void IndexScreen::Layout() {
     g.AddControl(n, {.id = kIdDecoration, .kind = kKindText, .x1 = x1 + 26, .y1 = H - 34, .x2 = x2, .y2 = H - 10,
                      .foreground = kBlack, .font = kFontScreen,
                      .caption = chapters ? ChapterCountText() : RecipeCountText()});
-    ListModel& L = List(chapters);
-    L.itemHeight = ih;
-    L.visibleHeight = box.height();
-    L.totalHeight = ih * L.count();
+    ListScroll& V = View(chapters);
+    V.itemHeight = ih;
+    V.visibleHeight = box.height();
     ClampScroll(chapters);
   };
   panel(true, chX1, chX2);
@@ -149,17 +148,17 @@ void IndexScreen::Layout() {
 }
 
 void IndexScreen::ClampScroll(bool chapters) {
-  ListModel& L = List(chapters);
-  L.totalHeight = L.itemHeight * L.count();
-  int maxScroll = std::max(0, L.totalHeight - L.visibleHeight);
-  L.scroll = std::clamp(L.scroll, 0, maxScroll);
+  ListScroll& V = View(chapters);
+  V.totalHeight = V.itemHeight * List(chapters).count();
+  int maxScroll = std::max(0, V.totalHeight - V.visibleHeight);
+  V.scroll = std::clamp(V.scroll, 0, maxScroll);
 }
 
 void IndexScreen::ScrollToCurrent() {
   for (bool chapters : {true, false}) {
     ListModel& L = List(chapters);
     if (L.entries.empty()) {
-      L.scroll = 0;
+      View(chapters).scroll = 0;
       continue;
     }
     L.ClampCurrent();
@@ -168,9 +167,9 @@ void IndexScreen::ScrollToCurrent() {
 }
 
 void IndexScreen::ShowCurrent(bool chapters) {
-  ListModel& L = List(chapters);
-  const int top = L.current * L.itemHeight;
-  L.scroll = ScrollToShow(L.scroll, top, top + L.itemHeight, L.visibleHeight);
+  ListScroll& V = View(chapters);
+  const int top = List(chapters).current * V.itemHeight;
+  V.scroll = ScrollToShow(V.scroll, top, top + V.itemHeight, V.visibleHeight);
   ClampScroll(chapters);
 }
 
@@ -180,16 +179,16 @@ void IndexScreen::Paint() {
 }
 
 int IndexScreen::RowTop(bool chapters, int row) const {
-  const ListModel& L = List(chapters);
-  return Box(chapters).y1 + row * L.itemHeight - L.scroll;
+  const ListScroll& V = View(chapters);
+  return Box(chapters).y1 + row * V.itemHeight - V.scroll;
 }
 
 int IndexScreen::RowAt(bool chapters, int y) const {
-  const ListModel& L = List(chapters);
-  if (L.itemHeight <= 0) return -1;
-  int row = (y - Box(chapters).y1 + L.scroll) / L.itemHeight;
+  const ListScroll& V = View(chapters);
+  if (V.itemHeight <= 0) return -1;
+  int row = (y - Box(chapters).y1 + V.scroll) / V.itemHeight;
   if (y < Box(chapters).y1) row = -1;
-  return row >= 0 && row < L.count() ? row : -1;
+  return row >= 0 && row < List(chapters).count() ? row : -1;
 }
 
 // ---------------------------------------------------------------- painting
@@ -199,14 +198,15 @@ void IndexScreen::PaintList(int index, bool chapters) {
   platform::Canvas& cv = g.canvas;
   const Control& c = g.table[size_t(index)];
   const ListModel& L = List(chapters);
+  const ListScroll& V = View(chapters);
   const Collection& db = s_.collection;
   const FontDesc& font = g.fonts[kFontScreen];
   cv.FramedFill(c.x1, c.y1, c.x2, c.y2, kWhite, kListFrame);
-  const int ih = std::max(1, L.itemHeight);
+  const int ih = std::max(1, V.itemHeight);
   const int inX1 = c.x1 + 1, inX2 = c.x2 - 1;
   const int chapterX = c.x1 + int(0.7 * (c.x2 - c.x1));
-  for (int row = std::max(0, L.scroll / ih); row < L.count(); ++row) {
-    int y = c.y1 + row * ih - L.scroll;
+  for (int row = std::max(0, V.scroll / ih); row < L.count(); ++row) {
+    int y = c.y1 + row * ih - V.scroll;
     if (y >= c.y2) break;
     EntryView e = db.Entry(L.entries[size_t(row)]);
     const bool current = row == L.current;
@@ -245,8 +245,8 @@ void IndexScreen::PaintList(int index, bool chapters) {
 
 void IndexScreen::PaintScrollBar(int index) {
   const Control& c = s_.gui.table[size_t(index)];
-  const ListModel& L = List(c.id == kIdChapterBar);
-  ScrollColumn::PaintBar(s_.gui, index, ScrollThumb::Place(c.y1, c.y2 - c.y1, L.totalHeight, L.visibleHeight, L.scroll));
+  const ListScroll& V = View(c.id == kIdChapterBar);
+  ScrollColumn::PaintBar(s_.gui, index, ScrollThumb::Place(c.y1, c.y2 - c.y1, V.totalHeight, V.visibleHeight, V.scroll));
 }
 
 void IndexScreen::RepaintList(bool chapters) {
@@ -282,11 +282,11 @@ void IndexScreen::RepaintCounts() {
 }
 
 void IndexScreen::ScrollBy(bool chapters, int pixels) {
-  ListModel& L = List(chapters);
-  int was = L.scroll;
-  L.scroll += pixels;
+  ListScroll& V = View(chapters);
+  int was = V.scroll;
+  V.scroll += pixels;
   ClampScroll(chapters);
-  if (L.scroll != was) RepaintList(chapters);
+  if (V.scroll != was) RepaintList(chapters);
 }
 
 // ---------------------------------------------------------------- the screen procedure
@@ -347,9 +347,7 @@ void IndexScreen::Leave() {
 void IndexScreen::RebuildRecipes() {
   double t0 = NowMs();
   s_.collection.BuildRecipeList();
-  ListModel& L = List(false);
-  L.itemHeight = itemHeight();
-  L.totalHeight = L.itemHeight * L.count();
+  View(false).itemHeight = itemHeight();
   ClampScroll(false);
   lastRebuildMs = NowMs() - t0;
 }
@@ -397,10 +395,10 @@ bool IndexScreen::HandlePointer() {
   // Scroll arrows: one item per press and per repeat tick while held.
   if (in.heldButton == 1 && (in.pressed || (in.timer && in.lastTimer == platform::kTimerRepeat))) {
     switch (g.pressedId) {
-      case kIdChapterUp: ScrollBy(true, -List(true).itemHeight); return true;
-      case kIdChapterDown: ScrollBy(true, List(true).itemHeight); return true;
-      case kIdRecipeUp: ScrollBy(false, -List(false).itemHeight); return true;
-      case kIdRecipeDown: ScrollBy(false, List(false).itemHeight); return true;
+      case kIdChapterUp: ScrollBy(true, -View(true).itemHeight); return true;
+      case kIdChapterDown: ScrollBy(true, View(true).itemHeight); return true;
+      case kIdRecipeUp: ScrollBy(false, -View(false).itemHeight); return true;
+      case kIdRecipeDown: ScrollBy(false, View(false).itemHeight); return true;
       default: break;
     }
   }
@@ -408,8 +406,8 @@ bool IndexScreen::HandlePointer() {
     auto inside = [&](const ListBox& b) {
       return in.mouseX >= b.x1 && in.mouseX <= b.x2 + kArrowWide && in.mouseY >= b.y1 && in.mouseY <= b.y2;
     };
-    if (inside(chapterBox_)) ScrollBy(true, -in.wheelSteps * List(true).itemHeight);
-    else if (inside(recipeBox_)) ScrollBy(false, -in.wheelSteps * List(false).itemHeight);
+    if (inside(chapterBox_)) ScrollBy(true, -in.wheelSteps * View(true).itemHeight);
+    else if (inside(recipeBox_)) ScrollBy(false, -in.wheelSteps * View(false).itemHeight);
     return true;
   }
   return false;
@@ -450,7 +448,7 @@ bool IndexScreen::RunControl(int id) {
     case kIdWebImport: {
       // The import builds the lists and makes the stored recipe current.
       s_.WebImportCommand();
-      List(false).itemHeight = itemHeight();
+      View(false).itemHeight = itemHeight();
       ScrollToCurrent();
       s_.gui.window.redraw = true;
       return true;
@@ -472,7 +470,7 @@ bool IndexScreen::RunKey() {
     default: break;
   }
   const ListModel& R = List(false);
-  const int page = std::max(1, R.visibleHeight / std::max(1, R.itemHeight));
+  const int page = std::max(1, View(false).visibleHeight / std::max(1, View(false).itemHeight));
   const int key = in.virtualKey;
   if (key != platform::kVkUp && key != platform::kVkDown && key != platform::kVkPrior && key != platform::kVkNext &&
       key != platform::kVkHome && key != platform::kVkEnd)
@@ -587,7 +585,7 @@ void IndexScreen::DragInList() {
     if (!tick) return;
     row = in.mouseY < box.y1 ? L.current - 1 : L.current + 1;
   } else {
-    row = (in.mouseY - box.y1 + L.scroll) / std::max(1, L.itemHeight);
+    row = (in.mouseY - box.y1 + View(chapters).scroll) / std::max(1, View(chapters).itemHeight);
   }
   row = std::clamp(row, 0, L.count() - 1);
   if (row == L.current) return;
@@ -627,15 +625,15 @@ void IndexScreen::ReleaseInList() {
 
 ScrollThumb IndexScreen::Thumb(bool chapters) const {
   const Control* bar = s_.gui.ById(chapters ? kIdChapterBar : kIdRecipeBar);
-  const ListModel& L = List(chapters);
-  return bar ? ScrollThumb::Place(bar->y1, bar->y2 - bar->y1, L.totalHeight, L.visibleHeight, L.scroll)
+  const ListScroll& V = View(chapters);
+  return bar ? ScrollThumb::Place(bar->y1, bar->y2 - bar->y1, V.totalHeight, V.visibleHeight, V.scroll)
              : ScrollThumb{};
 }
 
 void IndexScreen::DragScrollBar(bool chapters) {
   if (!s_.gui.ById(chapters ? kIdChapterBar : kIdRecipeBar)) return;
   const int want = Thumb(chapters).PositionFor(s_.gui.Input().mouseY, barGrab_);
-  ScrollBy(chapters, want - List(chapters).scroll);
+  ScrollBy(chapters, want - View(chapters).scroll);
 }
 
 void IndexScreen::MoveRecipe(int to, bool shift, bool ctrl) {
@@ -710,8 +708,7 @@ void IndexScreen::ChapterMenu(int x, int y) {
     case 4: db.FindChapters(); break;
     default: return;
   }
-  ListModel& R = List(false);
-  R.itemHeight = itemHeight();
+  View(false).itemHeight = itemHeight();
   ClampScroll(false);
 }
 

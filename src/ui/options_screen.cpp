@@ -120,8 +120,8 @@ void OptionsScreen::CollectionReplaced() {
   db.ChooseChapter(kChapterAll);
   db.BuildRecipeList();
   db.recipeList().current = 0;
-  db.recipeList().scroll = 0;
-  db.chapterList().scroll = 0;
+  s_.index.View(false).scroll = 0;
+  s_.index.View(true).scroll = 0;
   s_.calendar.ReloadEvents();
   s_.gui.fonts.Rebuild(s_.ctx.settings);
   s_.gui.window.redraw = true;

@@ -16,7 +16,7 @@
 #include "foundation/numtext.h"
 #include "foundation/shell.h"
 #include "platform/drop_links.h"
-#include "platform/shell.h"
+#include "platform/process.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "backup/vendor_http.h"

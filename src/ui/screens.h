@@ -60,6 +60,14 @@ struct ListBox {
   int height() const { return y2 - y1; }
 };
 
+// How one list of the index screen is scrolled, in pixels.
+struct ListScroll {
+  int scroll = 0;         // offset of the first pixel row shown
+  int itemHeight = 20;    // the screen font's line height
+  int visibleHeight = 0;  // the list box's height
+  int totalHeight = 0;    // itemHeight x count
+};
+
 // A selection gesture in progress in one of the lists.
 struct ListDrag {
   bool active = false;
@@ -119,6 +127,8 @@ class IndexScreen {
 
   const ListBox& chapterBox() const { return chapterBox_; }
   const ListBox& recipeBox() const { return recipeBox_; }
+  ListScroll& View(bool chapters) { return chapters ? chapterView_ : recipeView_; }
+  const ListScroll& View(bool chapters) const { return chapters ? chapterView_ : recipeView_; }
   // Row of the list under a client y, or -1 below the last row.
   int RowAt(bool chapters, int y) const;
   // The y of a row's top in client pixels (may lie outside the list).
@@ -174,6 +184,7 @@ class IndexScreen {
   int64_t findScope_ = 1;
   bool findFields_[3] = {true, false, false};
   ListBox chapterBox_, recipeBox_;
+  ListScroll chapterView_, recipeView_;
   ListDrag drag_;
   int myTimer_ = 0;
   bool drawn_ = false;

@@ -51,8 +51,12 @@ bool ScrollColumn::Handle(Gui& g, int total, int visible, int step, int& positio
     if (t.Scrolls()) position = t.PositionFor(in.mouseY, grab_);
     return true;
   }
-  if (in.heldButton == 1 && (in.pressed || (in.timer && in.lastTimer == platform::kTimerRepeat)) &&
-      (g.pressedId == up_ || g.pressedId == down_)) {
+  if (in.heldButton == 1 && (g.pressedId == up_ || g.pressedId == down_)) {
+    if (in.pressed) {
+      repeat_.Press();
+    } else if (!(in.timer && in.lastTimer == platform::kTimerRepeat && repeat_.Tick())) {
+      return false;
+    }
     position += g.pressedId == up_ ? -step : step;
     return true;
   }

@@ -4,6 +4,7 @@
 // column turns presses, drags, held arrows and the wheel into a new one.
 #pragma once
 
+#include "widgets/held_repeat.h"
 #include "widgets/gui.h"
 #include "widgets/list_widgets.h"
 
@@ -36,6 +37,9 @@ class ScrollColumn {
   int up_, bar_, down_, kind_;
   bool dragging_ = false;
   int grab_ = 0;
+  // The arrows step once per click and repeat at the timer's pace only when
+  // held past a pause.
+  widgets::HeldRepeat repeat_{0};
 };
 
 }  // namespace pantrela::ui

@@ -63,7 +63,7 @@ int Control::AcceleratorLetter() const {
   return UpperLetter(static_cast<unsigned char>(caption[pos - 1]));
 }
 
-Gui::Gui(AppContext& context) : ctx(context), window(context) {
+Gui::Gui(AppContext& context) : ctx(context), window(context.quit) {
   // The busy mark reaches the window however it is set.
   ctx.onBusyChange = [this](bool busy) { window.SetBusy(busy); };
 }
@@ -72,7 +72,17 @@ Gui::~Gui() { ctx.onBusyChange = nullptr; }
 
 bool Gui::Open() {
   fonts.Rebuild(ctx.settings);
-  if (!window.Open()) return false;
+  // The settings follow the window's placement as it changes.
+  window.onPlacement = [this](const platform::WindowPlacement& p) {
+    ctx.settings.window_x = p.rect.x;
+    ctx.settings.window_y = p.rect.y;
+    ctx.settings.window_wide = p.rect.w;
+    ctx.settings.window_high = p.rect.h;
+    ctx.settings.window_state = p.state;
+  };
+  const Settings& s = ctx.settings;
+  const platform::WindowPlacement placement{{s.window_x, s.window_y, s.window_wide, s.window_high}, s.window_state};
+  if (!window.Open(kProgramName, placement, ctx.workArea)) return false;
   window.SetBusy(ctx.Busy());
   canvas.Resize(window.ClientWidth(), window.ClientHeight());
   window.onResize = [this](int w, int h) {

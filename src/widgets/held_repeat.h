@@ -12,12 +12,15 @@ class HeldRepeat {
  public:
   static constexpr double kDelayMs = 400, kIntervalMs = 100;
 
+  // `intervalMs` is the pace after the pause; 0 acts on every tick.
+  explicit HeldRepeat(double intervalMs = kIntervalMs) : interval_(intervalMs) {}
+
   // The press: the caller acts once.
   void Press() { since_ = last_ = NowMs(); }
   // A timer tick while still held: true when the caller should act again.
   bool Tick() {
     const double now = NowMs();
-    if (now - since_ < kDelayMs || now - last_ < kIntervalMs) return false;
+    if (now - since_ < kDelayMs || now - last_ < interval_) return false;
     last_ = now;
     return true;
   }
@@ -26,6 +29,7 @@ class HeldRepeat {
   static double NowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }
+  double interval_;
   double since_ = 0, last_ = 0;
 };
 

@@ -111,7 +111,11 @@ void InsertText(TextArea& a, std::string_view text) {
   InsertBytes(a, std::move(bytes));
 }
 
-void PasteBytes(TextArea& a, std::string_view text) { InsertBytes(a, std::string(text)); }
+bool PasteBytes(TextArea& a, std::string_view text) {
+  const int kept = a.length() - (std::clamp(a.SelHigh(), 0, a.length()) - std::clamp(a.SelLow(), 0, a.length()));
+  InsertBytes(a, std::string(text));
+  return a.length() == kept + int(text.size());
+}
 
 void DeleteSelection(TextArea& a) {
   int lo = std::clamp(a.SelLow(), 0, a.length()), hi = std::clamp(a.SelHigh(), 0, a.length());
@@ -126,10 +130,10 @@ bool CopySelection(const TextArea& a) {
   return platform::PutClipboardText(a.Selected());
 }
 
-void PasteText(TextArea& a) {
+bool PasteText(TextArea& a) {
   std::string utf8;
-  if (!platform::ReadClipboardText(utf8)) return;
-  PasteBytes(a, platform::AnsiFromUtf8(utf8));
+  if (!platform::ReadClipboardText(utf8)) return true;
+  return PasteBytes(a, platform::AnsiFromUtf8(utf8));
 }
 
 std::string DisplayLine(const TextArea& a, int n) {
@@ -325,7 +329,9 @@ bool TextAreaKey(TextArea& a, const platform::InputState& in, Dialogs& dialogs) 
     case 24:
       if (a.HasSelection() && CopySelection(a)) DeleteSelection(a);
       return true;
-    case 22: PasteText(a); return true;
+    case 22:
+      if (!PasteText(a)) dialogs.Message(kTextBufferFull, "OK");
+      return true;
     case 21: UpperCaseSelection(a); return true;
     case 12: SentenceCaseSelection(a); return true;
     case 10:
@@ -370,7 +376,9 @@ void TextAreaMenuCommand(TextArea& a, int choice, Dialogs& dialogs) {
       if (CopySelection(a)) DeleteSelection(a);
       return;
     case 2: CopySelection(a); return;
-    case 3: PasteText(a); return;
+    case 3:
+      if (!PasteText(a)) dialogs.Message(kTextBufferFull, "OK");
+      return;
     case 5: InsertText(a, "\xB0"); return;
     case 6: InsertText(a, "\xBC"); return;
     case 7: InsertText(a, "\xBD"); return;

@@ -82,14 +82,16 @@ LineColumn LineOfCaret(const TextArea& a);
 // Replaces the selection by `text` at the caret, leaving out LF and NUL,
 // cut to the buffer and the line limit.
 void InsertText(TextArea& a, std::string_view text);
-// As InsertText, with every byte of `text` (the clipboard's).
-void PasteBytes(TextArea& a, std::string_view text);
+// As InsertText, with every byte of `text` (the clipboard's). False when the
+// buffer or the line limit cut some of it off.
+bool PasteBytes(TextArea& a, std::string_view text);
 void DeleteSelection(TextArea& a);
 // Selected bytes to the clipboard as text; false when nothing is selected or
 // there is no clipboard.
 bool CopySelection(const TextArea& a);
-// The clipboard's text (Windows-1252, its own line ends) over the selection.
-void PasteText(TextArea& a);
+// The clipboard's text (Windows-1252, its own line ends) over the selection;
+// false when it did not all fit.
+bool PasteText(TextArea& a);
 std::string DisplayLine(const TextArea& a, int n);
 // The caret to an offset; the selection end follows, the start too unless
 // `extend`. Scrolls the caret's line into view.

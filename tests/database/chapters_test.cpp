@@ -51,7 +51,6 @@ TEST_F(ChapterTest, ListsFollowTheCurrentChapterAndChecks) {
   EXPECT_EQ(marked, 1);
   EXPECT_TRUE(db.IsChecked(db.recipeList().entries[2]));
   EXPECT_EQ(db.recipeList().displayCache, std::vector<uint32_t>(3, 0xFFFFFFFFu));
-  EXPECT_EQ(db.recipeList().totalHeight, 3 * db.recipeList().itemHeight);
   Choose(kChapterMeals);
   EXPECT_EQ(db.recipeList().count(), 0);
   EXPECT_EQ(db.ChapterDisplayName(breads), "Breads");

@@ -81,14 +81,12 @@ TEST_F(RecipeOps, CopyMakesNewRecordsWithNewIdsAndKeepsTheChecks) {
 
 TEST_F(RecipeOps, MoveRewritesTheChapterInPlaceAndKeepsIdAndOffset) {
   Check({1, 3});
-  db.recipeList().scroll = 7;
   const int64_t id = db.Entry(At(1)).recordId();
   const int64_t offset = db.Entry(At(1)).fileOffset();
   const std::string before = ReadBytes(ctx.files.recipe);
   ASSERT_TRUE(TransferCheckedRecipes(db, true, cakes));
   EXPECT_EQ(RecipeTitles(), (std::vector<std::string>{"Bean Soup", "Onion Soup", "Tomato Soup"}));
   EXPECT_EQ(db.recipeList().current, 1);  // the first moved recipe's position
-  EXPECT_EQ(db.recipeList().scroll, 7);
   const std::string after = ReadBytes(ctx.files.recipe);
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(size_t(offset) + 24, 8), LE(uint64_t(cakes), 8));
@@ -109,21 +107,19 @@ TEST_F(RecipeOps, MovingTheLastRecipesClampsTheCurrentPosition) {
   EXPECT_EQ(db.recipeList().current, 2);
 }
 
-TEST_F(RecipeOps, DeleteAsksThenDeletesKeepingTheScroll) {
+TEST_F(RecipeOps, DeleteAsksThenDeletesAndChecksTheRecipeInItsPlace) {
   Check({1, 2});
   dialogs.buttons.push_back(2);
   EXPECT_FALSE(DeleteSelectedCommand(db));
   EXPECT_EQ(dialogs.Messages(), (std::vector<std::string>{kConfirmDeleteSelected}));
   EXPECT_EQ(RecipeTitles().size(), 5u);
 
-  db.recipeList().scroll = 13;
   const int64_t leekOffset = db.Entry(At(1)).fileOffset();
   dialogs.buttons.push_back(1);
   ASSERT_TRUE(DeleteSelectedCommand(db));
   EXPECT_EQ(RecipeTitles(), (std::vector<std::string>{"Bean Soup", "Pea Soup", "Tomato Soup"}));
   EXPECT_EQ(db.recipeList().current, 1);
   EXPECT_EQ(CheckedRecipes(db), (std::vector<uint32_t>{At(1)}));
-  EXPECT_EQ(db.recipeList().scroll, 13);
   EXPECT_EQ(uint8_t(ReadBytes(ctx.files.recipe)[size_t(leekOffset) + 32]), kKindDeleted);
   EXPECT_EQ(dialogs.progressLines.front().substr(0, 17), "Deleting Recipes|");
   // Saved: the next start lists the same.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/codepage.h"
+#include "platform/codepage.h"
 #include "foundation/dates.h"
 #include "foundation/numtext.h"
 

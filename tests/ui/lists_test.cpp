@@ -11,7 +11,7 @@ namespace {
 TEST_F(UiTest, WheelArrowsBarAndAutoScrollMoveTheRecipeList) {
   WriteBytes(ctx.files.recipe, pantrela::testing::GenerateRecipeFile(400, 3));
   Open();
-  const auto& R = Db().recipeList();
+  const auto& R = Index().View(false);
   std::vector<int> scrolls;
   int ih = 0, currentAfterDrag = 0, scrollAfterDrag = 0, visibleRows = 0;
   auto over = [&] { PushMove(RowX(false, false), RowY(false, 2)); };
@@ -50,7 +50,7 @@ TEST_F(UiTest, WheelArrowsBarAndAutoScrollMoveTheRecipeList) {
   });
   for (int i = 0; i < 60; ++i) steps.push_back([] { SDL_Delay(40); });
   steps.push_back([&] {
-    currentAfterDrag = R.current;
+    currentAfterDrag = Db().recipeList().current;
     scrollAfterDrag = R.scroll;
     PushButton(false, RowX(false, false), Index().recipeBox().y2 + 30);
   });

@@ -50,5 +50,30 @@ TEST_F(UiTest, TheDeleteKeyAndButtonDeleteTheCheckedRecipesAfterTheQuestion) {
   EXPECT_EQ(RecipeChecks(), (std::vector<bool>{true, false}));
 }
 
+TEST_F(UiTest, DeletingKeepsTheRecipeListWhereItWasScrolled) {
+  WriteBytes(ctx.files.recipe, pantrela::testing::GenerateRecipeFile(400, 3));
+  Open();
+  int scrollBefore = -1;
+  std::string deleted;
+  steps.push_back([&] {
+    PushMove(RowX(false, false), RowY(false, 2));
+    PushWheel(-1);
+  });
+  steps.push_back([&] { PushWheel(-1); });
+  steps.push_back([&] { ClickRow(false, 10); });
+  steps.push_back([&] {
+    scrollBefore = Index().View(false).scroll;
+    deleted = Titles()[10];
+    PushKey(SDLK_DELETE);
+  });
+  steps.push_back([&] { PushKey(SDLK_RETURN); });
+  Run();
+  EXPECT_EQ(scrollBefore, 6 * Index().itemHeight());
+  EXPECT_EQ(Index().View(false).scroll, scrollBefore);
+  EXPECT_EQ(Titles().size(), 399u);
+  EXPECT_NE(Titles()[10], deleted);
+  EXPECT_EQ(Db().recipeList().current, 10);
+}
+
 }  // namespace
 }  // namespace pantrela::ui::testing

@@ -186,5 +186,32 @@ TEST_F(SpellScreenTest, ListKeysRightClickEditAndDeleteKeepCurrentInRange) {
   EXPECT_EQ(ReadBytes(ctx.files.dictionary), expected);
 }
 
+// A press on an arrow that is released after a few repeat ticks (a slow
+// click, or a loaded machine delivering the ticks first) moves one row.
+TEST_F(SpellScreenTest, AShortPressOnAnArrowStepsOneRow) {
+  std::string words;
+  for (char c = 'a'; c <= 'o'; ++c) words += Entry(std::string(2, c));
+  OpenWithRecipe("Bread", "", "x", words);
+  EditorAreas areas;
+  FillEditorAreas(CurrentRecord{}, areas);
+  steps = {
+      [&] { RunSpellCheck(*program->screens, areas, false); },
+      [&] { PushButton(true, CX(kIdSpellDown), CY(kIdSpellDown)); },
+      [&] {
+        SDL_Delay(200);
+        PushButton(false, CX(kIdSpellDown), CY(kIdSpellDown));
+      },
+      [&] { ClickRow(0); },
+      [&] {
+        dialogs.buttons.push_back(2);  // Cancel
+        PushKey(SDLK_DELETE);
+      },
+      [&] { ClickId(kIdSpellStop); },
+  };
+  Run();
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, "Are you sure you want to delete|bb|from the spell check dictionary?");
+}
+
 }  // namespace
 }  // namespace pantrela::ui::testing

@@ -200,20 +200,25 @@ TEST_F(WebImportTest, NothingFoundOffersManualSiteListCancel) {
   ExpectNoScratchFiles();
 }
 
+// The status line of a raw answer. Every answer closes its connection, so
+// a client following a redirect never sends its next request on a socket
+// the server is closing.
+std::string Head(const std::string& status) { return "HTTP/1.1 " + status + "\r\nConnection: close\r\n"; }
+
 TEST_F(WebImportTest, FailedDownloadsEndCleanly) {
   RawHttpServer server([](int fd, const std::string& request) {
     const std::string path = request.substr(4, request.find(' ', 4) - 4);
     if (path == "/missing") {
-      RawHttpServer::Send(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found");
+      RawHttpServer::Send(fd, Head("404 Not Found") + "Content-Length: 9\r\n\r\nNot Found");
     } else if (path == "/loop") {
-      RawHttpServer::Send(fd, "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
+      RawHttpServer::Send(fd, Head("302 Found") + "Location: /loop\r\nContent-Length: 0\r\n\r\n");
     } else if (path == "/forever") {
-      RawHttpServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>");
+      RawHttpServer::Send(fd, Head("200 OK") + "Content-Type: text/html\r\n\r\n<html><body>");
       const std::string chunk(1 << 16, 'x');
       while (RawHttpServer::Send(fd, chunk)) {
       }
     } else if (path == "/text") {
-      RawHttpServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nplain words");
+      RawHttpServer::Send(fd, Head("200 OK") + "Content-Length: 11\r\n\r\nplain words");
     }
   });
   struct Case {
@@ -252,18 +257,18 @@ TEST_F(WebImportTest, PhotoIsFetchedAndAHugeOneIsRefused) {
   RawHttpServer server([&](int fd, const std::string& request) {
     const std::string path = request.substr(4, request.find(' ', 4) - 4);
     if (path == "/images/plum%20cake.bmp") {
-      RawHttpServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bmp.size()) + "\r\n\r\n" + bmp);
+      RawHttpServer::Send(fd, Head("200 OK") + "Content-Length: " + std::to_string(bmp.size()) + "\r\n\r\n" + bmp);
     } else if (path == "/huge.jpg") {
-      RawHttpServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n");
+      RawHttpServer::Send(fd, Head("200 OK") + "Content-Length: 2147483648\r\n\r\n");
       const std::string chunk(1 << 16, '\xFF');
       while (RawHttpServer::Send(fd, chunk)) {
       }
     } else if (path == "/recipes/plum.html") {
       std::string page = RecipePage("../images/plum cake.bmp");
-      RawHttpServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
+      RawHttpServer::Send(fd, Head("200 OK") + "Content-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
     } else if (path == "/recipes/huge.html") {
       std::string page = RecipePage("/huge.jpg");
-      RawHttpServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
+      RawHttpServer::Send(fd, Head("200 OK") + "Content-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
     }
   });
   ASSERT_EQ(Import(server.Url("recipes/plum.html")).result, 1);

@@ -60,11 +60,14 @@ TEST(TextAreaEdit, InsertAndPasteKeepTheBufferAndLineLimits) {
     std::string insert;
     bool paste;
     std::string text;
+    bool fits = true;  // pastes: everything went in
   } cases[] = {
       {"typing never adds LF or NUL", false, "", std::string("a\nb\0c", 5), false, "abc"},
       {"a paste keeps CR LF", false, "", "a\r\nb", true, "a\r\nb"},
       {"title takes 79 characters", true, "", std::string(100, 'x'), false, std::string(79, 'x')},
-      {"title drops a pasted break and what follows", true, "t", "a\r\nb", true, "ta"},
+      {"title drops a pasted break and what follows", true, "t", "a\r\nb", true, "ta", false},
+      {"a paste is cut at the buffer's 64,999 bytes", false, std::string(64990, 'y'), std::string(20, 'z'), true,
+       std::string(64990, 'y') + std::string(9, 'z'), false},
   };
   for (const Case& c : cases) {
     TextArea a;
@@ -74,7 +77,8 @@ TEST(TextAreaEdit, InsertAndPasteKeepTheBufferAndLineLimits) {
     a.text = c.start;
     MoveCaret(a, a.length(), false);
     LayoutText(a);
-    c.paste ? PasteBytes(a, c.insert) : InsertText(a, c.insert);
+    if (c.paste) EXPECT_EQ(PasteBytes(a, c.insert), c.fits) << c.what;
+    else InsertText(a, c.insert);
     EXPECT_EQ(a.text, c.text) << c.what;
     EXPECT_EQ(a.caret, a.length()) << c.what;
     EXPECT_LE(a.lineCount, a.lineLimit) << c.what;
@@ -242,6 +246,15 @@ TEST_F(TextAreaInput, ClipboardCutCopyPaste) {
   PushKey(SDLK_v, KMOD_LCTRL);
   Feed();
   EXPECT_EQ(a.text, "l1\r\nl2");
+  EXPECT_TRUE(said.Messages().empty());
+  // A paste that does not all fit keeps what does and says so: the title
+  // takes one more character and no line break.
+  Area(std::string(78, 't'), true);
+  MoveCaret(a, a.length(), false);
+  PushKey(SDLK_v, KMOD_LCTRL);
+  Feed();
+  EXPECT_EQ(a.text, std::string(78, 't') + "l");
+  EXPECT_EQ(said.Messages(), std::vector<std::string>{kTextBufferFull});
 }
 
 TEST_F(TextAreaInput, ContextMenuCommands) {

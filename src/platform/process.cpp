@@ -1,4 +1,4 @@
-#include "platform/shell.h"
+#include "platform/process.h"
 
 #include <fcntl.h>
 #include <spawn.h>
