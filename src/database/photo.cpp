@@ -94,7 +94,7 @@ PhotoBitmap DecodePhoto(const AppContext& ctx, std::string_view photo, const pla
   return result;
 }
 
-std::string BitmapToBmp(const platform::Image& bitmap) {
+std::string BitmapToBmp(const platform::Image& bitmap, bool countPixelBytes) {
   if (bitmap.empty()) return {};
   std::string rows = platform::DibRows16(bitmap);
   if (rows.empty()) return {};
@@ -109,7 +109,9 @@ std::string BitmapToBmp(const platform::Image& bitmap) {
   AppendLE32(bmp, uint32_t(bitmap.height));
   AppendLE16(bmp, 1);
   AppendLE16(bmp, 16);
-  bmp.append(24, '\0');  // compression, image size, resolutions, colours used, important colours
+  AppendLE32(bmp, 0);  // no compression
+  AppendLE32(bmp, countPixelBytes ? uint32_t(rows.size()) : 0);
+  bmp.append(16, '\0');  // resolutions, colours used, important colours
   bmp += rows;
   return bmp;
 }

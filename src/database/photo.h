@@ -59,8 +59,9 @@ bool DibToImage(std::string_view bytes, size_t headerOffset, platform::Image& ou
 
 // The 16-bit BMP file image of a bitmap, same size: "BM", file size, pixel
 // data at 54, a 40-byte info header, rows bottom-up in 5-5-5, padded to 4.
-// "" for an empty bitmap.
-std::string BitmapToBmp(const platform::Image& bitmap);
+// "" for an empty bitmap. The info header's pixel byte count is 0 unless
+// `countPixelBytes` (the preview pages record it).
+std::string BitmapToBmp(const platform::Image& bitmap, bool countPixelBytes = false);
 
 // The size a photo of w x h takes in the 480 x 360 box: never enlarged;
 // larger ones scaled by MIN(480 / w, 360 / h), each side rounded (at least 1).

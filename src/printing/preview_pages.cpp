@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "database/photo.h"
 #include "foundation/bytes.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
@@ -42,23 +43,7 @@ std::string PreviewPagePath(const AppContext& ctx, int page) {
   return ctx.files.dataFolder + "Preview" + Format(page, "0000") + ".bmp";
 }
 
-std::string PreviewBmp(const platform::Image& picture) {
-  if (picture.empty()) return {};
-  const std::string rows = platform::DibRows16(picture);
-  std::string bmp = "BM";
-  AppendLE32(bmp, uint32_t(54 + rows.size()));
-  AppendLE32(bmp, 0);
-  AppendLE32(bmp, 54);
-  AppendLE32(bmp, 40);
-  AppendLE32(bmp, uint32_t(picture.width));
-  AppendLE32(bmp, uint32_t(picture.height));
-  AppendLE16(bmp, 1);
-  AppendLE16(bmp, 16);
-  AppendLE32(bmp, 0);
-  AppendLE32(bmp, uint32_t(rows.size()));
-  bmp.append(16, '\0');
-  return bmp + rows;
-}
+std::string PreviewBmp(const platform::Image& picture) { return BitmapToBmp(picture, true); }
 
 bool SavePreviewPage(AppContext& ctx, PrintVars& pv) {
   ctx.Log("Save Preview Size: " + Fmt(pv.previewWidth) + " x " + Fmt(pv.previewHeight));
