@@ -24,6 +24,10 @@ namespace pantrela {
 namespace {
 
 constexpr const char* kStagingName = "Restore.tmp/";
+// The staging folder becomes this once its files are in place; it then
+// holds the replaced files until they are removed.
+constexpr const char* kReplacedName = "Replaced.tmp/";
+constexpr const char* kReplacedPrefix = "replaced-";
 constexpr const char* kCommitMark = "restore.commit";
 constexpr size_t kCopyChunk = 4u << 20;
 constexpr size_t kSearchOffered = 15;
@@ -269,8 +273,9 @@ void DeleteLeftOvers(const FileTable& f) {
 }
 
 // Moves the staged files listed in the commit mark into the data folder and
-// removes the staging folder. Moving again what was moved already does
-// nothing, so this may run more than once.
+// turns the staging folder into the folder of the replaced files (see
+// RemoveReplacedFiles). Moving again what was moved already does nothing,
+// so this may run more than once.
 bool ApplyStaged(AppContext& ctx, const std::vector<std::string>& names, std::string& failure) {
   const FileTable& f = ctx.files;
   const std::string staging = RestoreStagingFolder(f);
@@ -282,6 +287,10 @@ bool ApplyStaged(AppContext& ctx, const std::vector<std::string>& names, std::st
   for (const std::string& name : names) {
     const std::string from = staging + name, to = f.dataFolder + name;
     if (!IsRegular(from, false)) continue;
+    // The replaced file keeps a name in the staging folder, so the rename
+    // does not wait for its blocks to be freed. Without that name (a file
+    // system without hard links) the rename frees them.
+    ::link(to.c_str(), (staging + kReplacedPrefix + name).c_str());
     if (FileLayerCalls().rename(from.c_str(), to.c_str()) != 0) {
       failure = "Unable to replace " + Shown(to) + ": " + Reason(errno);
       ctx.Log("Restore - " + failure);
@@ -290,7 +299,13 @@ bool ApplyStaged(AppContext& ctx, const std::vector<std::string>& names, std::st
   }
   SyncFolder(f.dataFolder);
   if (!ok) return false;
-  DeleteTree(staging);
+  // The restore is finished: without its staging folder a start has nothing
+  // to finish. What the folder still holds is removed later.
+  const std::string replaced = ReplacedFilesFolder(f);
+  DeleteTree(replaced);
+  if (FileLayerCalls().rename(staging.substr(0, staging.size() - 1).c_str(),
+                              replaced.substr(0, replaced.size() - 1).c_str()) != 0)
+    DeleteTree(staging);
   DeleteLeftOvers(f);
   return true;
 }
@@ -480,8 +495,13 @@ class Staging {
 }  // namespace
 
 std::string RestoreStagingFolder(const FileTable& files) { return files.dataFolder + kStagingName; }
+std::string ReplacedFilesFolder(const FileTable& files) { return files.dataFolder + kReplacedName; }
+
+void RemoveReplacedFiles(const FileTable& files) { DeleteTree(ReplacedFilesFolder(files)); }
 
 bool RecoverInterruptedRestore(AppContext& ctx) {
+  // The files a finished restore replaced, when their removal did not come.
+  RemoveReplacedFiles(ctx.files);
   const std::string staging = RestoreStagingFolder(ctx.files);
   std::string bare = staging.substr(0, staging.size() - 1);
   struct stat st;
@@ -497,7 +517,10 @@ bool RecoverInterruptedRestore(AppContext& ctx) {
     return true;
   }
   std::string failure;
-  if (ApplyStaged(ctx, names, failure)) ctx.Log("Restore - an interrupted restore was finished");
+  if (ApplyStaged(ctx, names, failure)) {
+    ctx.Log("Restore - an interrupted restore was finished");
+    RemoveReplacedFiles(ctx.files);
+  }
   return true;
 }
 
@@ -534,7 +557,9 @@ bool CommitFiles(AppContext& ctx, const std::vector<std::pair<std::string, std::
     return false;
   }
   SyncFolder(staging);
-  return ApplyStaged(ctx, names, failure);
+  const bool applied = ApplyStaged(ctx, names, failure);
+  if (applied) RemoveReplacedFiles(ctx.files);
+  return applied;
 }
 
 bool FolderHoldsBackup(const std::string& folder) {
@@ -582,6 +607,7 @@ void TakeOverOldInstallation(AppContext& ctx) {
   if (FindCaseless(names, "recipe34.dat").empty()) return;
   std::string failure;
   if (!TakeOverData(ctx, old, failure)) ctx.dialogs().Message("Restore Failed|" + failure, "OK", 1);
+  RemoveReplacedFiles(f);
 }
 
 std::vector<std::string> BackupSet(const FileTable& f) {
@@ -703,6 +729,8 @@ bool RestoreFromFolder(Collection& db, const std::string* chosen) {
     return false;
   }
   d.Message("Restore Completed", "OK", 1);
+  // The replaced collection goes once the new one is in place and reported.
+  RemoveReplacedFiles(ctx.files);
   return true;
 }
 

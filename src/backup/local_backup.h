@@ -9,7 +9,9 @@
 // that succeeded is a commit mark written there, after which the staged
 // files replace the current ones by rename. A restore interrupted before the
 // mark leaves the collection as it was (the staging folder is removed at the
-// next start); one interrupted after it is finished at the next start.
+// next start); one interrupted after it is finished at the next start. The
+// replaced files are kept aside until the restore has been reported, then
+// removed.
 #pragma once
 
 #include <string>
@@ -27,9 +29,17 @@ std::string RestoreStagingFolder(const FileTable& files);
 
 // Finishes or takes back a restore that a crash or a kill interrupted: with
 // its commit mark the staged files replace the current ones, without it the
-// staging folder goes. Start-up runs this before anything reads the data
-// files. True when there was something to do.
+// staging folder goes. Files a finished restore replaced and left behind are
+// removed. Start-up runs this before anything reads the data files. True
+// when there was a restore to finish or take back.
 bool RecoverInterruptedRestore(AppContext& ctx);
+
+// A finished restore leaves the files it replaced in a folder of their own
+// inside the data folder, so that freeing them does not hold up the
+// restore; RemoveReplacedFiles removes them (also after a crash, at the
+// next start).
+std::string ReplacedFilesFolder(const FileTable& files);
+void RemoveReplacedFiles(const FileTable& files);
 
 // Puts finished files (complete and synced, in the data folder's file
 // system) in place of data files as one step: each `from` is moved into the

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "calendar/events.h"
@@ -498,6 +499,46 @@ TEST(LocalBackup, AnInterruptedRestoreIsFinishedOrTakenBack) {
       EXPECT_EQ(ReadBytes(b.ctx.files.meal), before[3].second);
     }
   }
+}
+
+// When "Restore Completed" is shown the new collection is in place and no
+// start would touch it; the replaced files are still aside then and go
+// right after. A crash before that leaves them to the next start.
+TEST(LocalBackup, ReplacedFilesGoOnceTheRestoreIsReported) {
+  DataFolder a;
+  FillCollection(a);
+  const std::string chosen = a.dir / "stick/";
+  ASSERT_TRUE(BackupToFolder(*a.db, &chosen));
+  DataFolder b;
+  FillOtherCollection(b);
+  const std::string oldRecipes = ReadBytes(b.ctx.files.recipe);
+  struct Watching : testing::ScriptedDialogs {
+    std::function<void()> completed;
+    int Message(const std::string& text, const std::string& buttons, int defaultButton) override {
+      if (text == "Restore Completed") completed();
+      return ScriptedDialogs::Message(text, buttons, defaultButton);
+    }
+  } watching;
+  watching.buttons = {1};
+  bool reported = false;
+  watching.completed = [&] {
+    reported = true;
+    EXPECT_FALSE(Exists(RestoreStagingFolder(b.ctx.files)));
+    EXPECT_EQ(ReadBytes(ReplacedFilesFolder(b.ctx.files) + "replaced-Recipe860.dat"), oldRecipes);
+    EXPECT_EQ(Records(a), Records(b));
+  };
+  b.ctx.SetDialogs(&watching);
+  const std::string backup = chosen + "Pantrela/";
+  ASSERT_TRUE(RestoreFromFolder(*b.db, &backup)) << watching.Messages().back();
+  EXPECT_TRUE(reported);
+  EXPECT_FALSE(Exists(ReplacedFilesFolder(b.ctx.files)));
+
+  const auto before = b.Snapshot();
+  CreateFolders(ReplacedFilesFolder(b.ctx.files));
+  WriteBytes(ReplacedFilesFolder(b.ctx.files) + "replaced-Recipe860.dat", oldRecipes);
+  EXPECT_FALSE(RecoverInterruptedRestore(b.ctx));
+  EXPECT_FALSE(Exists(ReplacedFilesFolder(b.ctx.files)));
+  EXPECT_EQ(b.Snapshot(), before);
 }
 
 TEST(LocalBackup, FinishedFilesAreCommittedAsOneStep) {
