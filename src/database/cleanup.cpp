@@ -264,6 +264,11 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   std::vector<uint64_t> recordFrom;
   std::vector<uint32_t> recordLengths;
   std::string headers;
+  // A backup of a collection cleaned up before holds its records in index
+  // order already; the sort is then left out.
+  bool sorted = true;
+  int64_t lastKey = 4;
+  std::string lastTitle = kReservedChapterNames[3];
   {
     FileWindow win(in.fd, size, 4u << 20);
     std::string title;
@@ -293,6 +298,11 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
         recordLengths.push_back(uint32_t(length));
         headers.append(reinterpret_cast<const char*>(header), kRecordHeaderSize);
         AppendIndexEntry(image, flags, kind, id, key, int64_t(p), title);
+        if (sorted) {
+          sorted = !SortsBefore(key, title, lastKey, lastTitle);
+          lastKey = key;
+          lastTitle.swap(title);
+        }
       }
       p += length;
     }
@@ -300,7 +310,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   }
   // Sorted, with the lists built on it as a build from the file leaves
   // them: the clean-up copies the entries with the flags the lists set.
-  index_ = ByteImage(SortedIndexImage(ByteImage(image)));
+  index_ = sorted ? ByteImage(image) : ByteImage(SortedIndexImage(ByteImage(image)));
   BuildChapterList();
   BuildRecipeList();
   auto recordAt = [&](uint64_t from) {

@@ -82,6 +82,11 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+bool SortsBefore(int64_t keyA, std::string_view titleA, int64_t keyB, std::string_view titleB) {
+  const uint64_t a = PrefixOf(keyA), b = PrefixOf(keyB);
+  return a != b ? a < b : CompareFolded(titleA, titleB) < 0;
+}
+
 std::string SortKeyOf(const EntryView& e) {
   uint64_t p = PrefixOf(e.chapterKey());
   std::string key;
@@ -91,27 +96,44 @@ std::string SortKeyOf(const EntryView& e) {
 }
 
 std::vector<uint32_t> SortedEntryOffsets(const ByteImage& image) {
-  // `head` holds the first 8 folded title bytes, big-endian, zeros after a
-  // shorter title: when two heads differ they order the titles as the full
-  // comparison would, so most comparisons end with it.
+  // Each entry's prefix as the number its digits spell (same order as the
+  // digit texts), then its folded title: the first 16 bytes as two
+  // big-endian numbers, zeros after a shorter title, and the rest from one
+  // shared buffer of folded titles. Most comparisons end at the numbers.
+  // Equal keys keep their image order, which the entry offset gives.
   struct Item {
-    uint64_t prefix, head;
-    std::string_view title;
-    uint32_t off;
+    uint32_t prefix, off;
+    uint64_t head[2];
+    uint32_t folded, length;
   };
+  const std::vector<uint32_t> offsets = IndexEntryOffsets(image);
   std::vector<Item> items;
-  items.reserve(image.size() / 48 + 4);
-  for (uint32_t off : IndexEntryOffsets(image)) {
+  items.reserve(offsets.size());
+  std::string folded;
+  folded.reserve(image.size());
+  for (uint32_t off : offsets) {
     EntryView e{&image, off};
     const std::string_view title = e.title();
-    uint64_t head = 0;
-    for (size_t i = 0; i < 8; ++i) head = (head << 8) | (i < title.size() ? kFold.t[uint8_t(title[i])] : 0);
-    items.push_back({PrefixOf(e.chapterKey()), head, title, off});
+    const int64_t key = e.chapterKey();
+    Item it{key <= kReservedKeyMax ? uint32_t(key) : 0xFFFFFFFFu, off, {0, 0}, uint32_t(folded.size()),
+            uint32_t(title.size())};
+    for (size_t i = 0; i < 16; ++i)
+      it.head[i / 8] = (it.head[i / 8] << 8) | (i < title.size() ? kFold.t[uint8_t(title[i])] : 0);
+    if (title.size() > 16)
+      for (char c : title.substr(16)) folded.push_back(char(kFold.t[uint8_t(c)]));
+    items.push_back(it);
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+  const char* f = folded.data();
+  std::sort(items.begin(), items.end(), [f](const Item& a, const Item& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (a.head != b.head) return a.head < b.head;
-    return CompareFolded(a.title, b.title) < 0;
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    // The first MIN(16, shorter length) bytes are equal.
+    const uint32_t common = std::min(a.length, b.length);
+    if (common > 16)
+      if (const int c = std::memcmp(f + a.folded, f + b.folded, common - 16)) return c < 0;
+    if (a.length != b.length) return a.length < b.length;
+    return a.off < b.off;
   });
   std::vector<uint32_t> out;
   out.reserve(items.size());

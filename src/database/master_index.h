@@ -95,6 +95,10 @@ std::vector<uint32_t> IndexEntryOffsets(const ByteImage& image);
 std::string SortKeyOf(const EntryView& e);
 // Compares two byte texts with a-z folded to A-Z.
 int CompareFolded(std::string_view a, std::string_view b);
+// True when an entry of chapter key `keyA` titled `titleA` sorts before one
+// of `keyB` titled `titleB`. An image is in index order when no entry sorts
+// before the one ahead of it.
+bool SortsBefore(int64_t keyA, std::string_view titleA, int64_t keyB, std::string_view titleB);
 
 // The image rearranged into ascending sort-key order (equal keys keep their
 // order).

@@ -147,12 +147,21 @@ TEST_F(CleanupTest, CleanUpFromAnotherFileLeavesWhatACopyAndCleanUpLeave) {
                              RawRecord(13, 500, 0, {{1, "Apple"}, {5, photo}}, 7, 4) +
                              RawRecord(14, 500, 1, {{1, "Info"}, {3, "Text"}}) + RawRecipe(15, 500, "apple") +
                              RawRecipe(16, 500, "Stew");
+  // Already in index order (equal titles in file order), as a backup of a
+  // cleaned-up collection is; the same with one record out of place at the
+  // end.
+  const std::string ordered = RawRecord(13, 500, 0, {{1, "Apple"}, {5, photo}}, 7, 4) + RawRecipe(15, 500, "apple") +
+                              RawRecord(11, 500, 3, {{1, "Deleted"}}) +
+                              RawRecord(14, 500, 1, {{1, "Info"}, {3, "Text"}}) + RawChapter(500, "Mains") +
+                              RawRecipe(10, 500, "stew", "beef") + RawRecipe(16, 500, "Stew");
   const struct {
     const char* what;
     std::string bytes;
   } cases[] = {
       {"distinct IDs", common},
       {"duplicate IDs and an ID of 0", common + RawRecipe(10, 500, "Stew again") + RawRecipe(0, 500, "No ID")},
+      {"in index order", ordered},
+      {"in index order but the last", ordered + RawRecipe(17, 500, "Apple pie")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,7 +178,7 @@ TEST_F(CleanupTest, CleanUpFromAnotherFileLeavesWhatACopyAndCleanUpLeave) {
     const Collection::TakenFile taken = fromSource.CleanUpFrom(source / "Recipe860.dat");
     ASSERT_EQ(taken.outcome, Collection::TakenFile::kDone) << taken.why;
     EXPECT_EQ(ReadBytes(source / "Recipe860.dat"), c.bytes);  // the source is only read
-    const std::set<int64_t> kept = {0, 10, 11, 12, 13, 14, 15, 16};
+    const std::set<int64_t> kept = {0, 10, 11, 12, 13, 14, 15, 16, 17};
     EXPECT_EQ(WithoutFreshValues(ReadBytes(b.files.recipe), ReadBytes(b.files.index), kept),
               WithoutFreshValues(ReadBytes(a.files.recipe), ReadBytes(a.files.index), kept));
     EXPECT_EQ(WithoutFreshValues("", std::string(fromSource.index().view()), kept),
