@@ -26,14 +26,19 @@ namespace {
 
 using namespace pantrela;
 
-// Answers every question with its first button (the restore's "Browse").
+// Answers every question with its first button (the restore's "Browse")
+// and notes when the restore was reported.
 class FirstButtonDialogs : public DefaultAnswerDialogs {
  public:
-  int Message(const std::string&, const std::string&, int) override { return 1; }
+  int Message(const std::string& text, const std::string&, int) override {
+    if (text == "Restore Completed") reported = std::chrono::steady_clock::now();
+    return 1;
+  }
+  std::chrono::steady_clock::time_point reported;
 };
 
 struct Bench {
-  std::string root, data, stick, backup, restored, copies;
+  std::string root, data, stick, backup, restored, copies, cleaned, cleanedStick;
   AppContext source;
   FirstButtonDialogs dialogs;
 };
@@ -55,7 +60,10 @@ Bench& Setup() {
     b.backup = b.stick + "Pantrela/";
     b.restored = b.root + "restored/";
     b.copies = b.root + "copies/";
-    for (const std::string* f : {&b.data, &b.stick, &b.restored, &b.copies}) CreateFolders(*f);
+    b.cleaned = b.root + "cleaned/";
+    b.cleanedStick = b.root + "cleaned-stick/";
+    for (const std::string* f : {&b.data, &b.stick, &b.restored, &b.copies, &b.cleaned, &b.cleanedStick})
+      CreateFolders(*f);
     // The generated files are linked, never changed: every write of ours
     // goes through a new file renamed into place.
     Run("ln " + generated.files.recipe + " " + generated.files.index + " " + b.data);
@@ -85,6 +93,22 @@ const std::string& Backup() {
     if (!BackupToFolder(source, &b.stick)) std::abort();
   }
   return b.backup;
+}
+
+// A backup of the collection after a restore, which cleaned it up: its
+// records are in index order, as in most backups of a collection that was
+// restored or cleaned up before.
+const std::string& CleanedBackup() {
+  Bench& b = Setup();
+  static const std::string backup = b.cleanedStick + "Pantrela/";
+  if (!FolderHoldsBackup(backup)) {
+    AppContext ctx;
+    ctx.SetFolders(b.cleaned, b.cleaned);
+    ctx.SetDialogs(&b.dialogs);
+    Collection db(ctx);
+    if (!RestoreFromFolder(db, &Backup()) || !BackupToFolder(db, &b.cleanedStick)) std::abort();
+  }
+  return backup;
 }
 
 // The data files a backup copies, as `cp` arguments.
@@ -148,44 +172,69 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+double Since(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end) {
+  return std::chrono::duration<double>(end - start).count();
+}
+
 // `cp` of the backup's files and the restore taken in turns on the same
-// machine, so both see the same load: the medians of each, their ratio, and
+// machine, so both see the same load: the medians of each, their ratios, and
 // the CPU time each used (the rest of the wall time is waiting for the disk
 // or for the processor, which other programs share).
-void BM_RestoreNextToCp(benchmark::State& state) {
+//
+// The restore replaces a collection; the files it replaced are removed after
+// it reported "Restore Completed". `cp` runs twice: into a folder emptied
+// beforehand, outside the timing ("cp"), and then once more onto the copies
+// it made, which it truncates and so frees their blocks as the restore frees
+// the replaced collection's ("cp_replacing").
+//   x_cp            the whole restore, removal included, to `cp`
+//   x_cp_reported   the restore until it was reported, to `cp`
+//   x_cp_replacing  the whole restore to `cp` onto existing copies
+void RestoreNextToCp(benchmark::State& state, const std::string& backup) {
   Bench& b = Setup();
-  const std::string& backup = Backup();
   AppContext ctx;
   ctx.SetFolders(b.restored, b.restored);
   ctx.SetDialogs(&b.dialogs);
   Collection db(ctx);
-  std::vector<double> cp, cpCpu, restore, restoreCpu;
+  std::vector<double> cp, cpCpu, cpReplacing, restore, reported, restoreCpu;
   for (auto _ : state) {
     Run("rm -f " + DataFiles(b.copies));
     double cpu = CpuSeconds(RUSAGE_CHILDREN);
     auto start = std::chrono::steady_clock::now();
     Run("cp " + DataFiles(backup) + " " + b.copies);
-    cp.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cp.push_back(Since(start, std::chrono::steady_clock::now()));
     cpCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - cpu);
+    start = std::chrono::steady_clock::now();
+    Run("cp " + DataFiles(backup) + " " + b.copies);
+    cpReplacing.push_back(Since(start, std::chrono::steady_clock::now()));
 
     cpu = CpuSeconds(RUSAGE_SELF);
     start = std::chrono::steady_clock::now();
     if (!RestoreFromFolder(db, &backup)) state.SkipWithError("restore failed");
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double took = Since(start, std::chrono::steady_clock::now());
     restore.push_back(took);
+    reported.push_back(Since(start, b.dialogs.reported));
     restoreCpu.push_back(CpuSeconds(RUSAGE_SELF) - cpu);
     state.SetIterationTime(took);
   }
   state.counters["cp_ms"] = Median(cp) * 1000;
   state.counters["cp_cpu_ms"] = Median(cpCpu) * 1000;
+  state.counters["cp_replacing_ms"] = Median(cpReplacing) * 1000;
   state.counters["restore_ms"] = Median(restore) * 1000;
+  state.counters["reported_ms"] = Median(reported) * 1000;
   state.counters["restore_cpu_ms"] = Median(restoreCpu) * 1000;
   state.counters["x_cp"] = Median(restore) / Median(cp);
+  state.counters["x_cp_reported"] = Median(reported) / Median(cp);
+  state.counters["x_cp_replacing"] = Median(restore) / Median(cpReplacing);
   double load[1] = {0};
   ::getloadavg(load, 1);
   state.counters["load"] = load[0];
 }
+
+// The generated collection, its records in the order they were added.
+void BM_RestoreNextToCp(benchmark::State& state) { RestoreNextToCp(state, Backup()); }
 BENCHMARK(BM_RestoreNextToCp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+void BM_RestoreOfACleanedCollectionNextToCp(benchmark::State& state) { RestoreNextToCp(state, CleanedBackup()); }
+BENCHMARK(BM_RestoreOfACleanedCollectionNextToCp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // `cp` of the backup's files: what the restore copies.
 void BM_CpOfTheBackup(benchmark::State& state) { Copy(state, Backup(), false); }
