@@ -2,7 +2,8 @@
 """Kills restores of pantrela-cli at random moments and checks that the
 collection is always whole: after each kill the next start shows either the
 old collection (its recipes, grocery and meal files) or the restored one,
-never a mixture of the two, and no staging folder is left behind.
+never a mixture of the two, and neither the staging folder nor the replaced
+files are left behind.
 
 usage: bench/restore_kill_trials.py [--cli build/src/app/pantrela-cli]
        [--trials 30] [--old 4000] [--new 6000] [--seed N]
@@ -148,8 +149,9 @@ def main():
                                 f"meals {'old' if got[1][1] == outcomes['old'][1][1] else 'new' if got[1][1] == outcomes['new'][1][1] else 'other'}")
             else:
                 counts[name] += 1
-            if os.path.exists(os.path.join(d, "Restore.tmp")):
-                failures.append(f"trial {trial}: the staging folder is still there after the next start")
+            for left, what in (("Restore.tmp", "the staging folder"), ("Replaced.tmp", "the replaced files")):
+                if os.path.exists(os.path.join(d, left)):
+                    failures.append(f"trial {trial}: {what} still there after the next start")
         print(f"{a.trials} kills at random moments within {span * 1.05:.2f} s: " +
               ", ".join(f"{n} {c}" for n, c in counts.items()))
     finally:

@@ -310,12 +310,24 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   }
   // Sorted, with the lists built on it as a build from the file leaves
   // them: the clean-up copies the entries with the flags the lists set.
-  index_ = sorted ? ByteImage(image) : ByteImage(SortedIndexImage(ByteImage(image)));
+  // `order` gives each sorted entry's position in the image as built: the
+  // four reserved chapters, then one entry for each record listed above.
+  std::vector<uint32_t> order;
+  if (sorted) {
+    order.resize(4 + recordFrom.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    index_ = ByteImage(image);
+  } else {
+    const ByteImage built(image);
+    order = SortedEntryOrder(built);
+    const std::vector<uint32_t> at = IndexEntryOffsets(built);
+    std::string sortedImage;
+    sortedImage.reserve(image.size());
+    for (uint32_t position : order) sortedImage.append(image, at[position], built.Get8(at[position]));
+    index_ = ByteImage(sortedImage);
+  }
   BuildChapterList();
   BuildRecipeList();
-  auto recordAt = [&](uint64_t from) {
-    return size_t(std::lower_bound(recordFrom.begin(), recordFrom.end(), from) - recordFrom.begin());
-  };
 
   // The live records in index order, each with a new write stamp, written
   // one after the other: each write hands the kernel a batch of records,
@@ -325,7 +337,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   File out = File::Open(OpenMode::Write, ctx_.files.recipe);
   if (!out.valid()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
   constexpr size_t kBatchRecords = 512, kBatchBytes = 8u << 20;
-  std::vector<uint8_t> heads;
+  std::string heads;
   heads.reserve(kBatchRecords * kRecordHeaderSize);
   std::vector<iovec> pieces;
   size_t batchBytes = 0;
@@ -354,22 +366,22 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   std::vector<int64_t> ids;
   const double total = double(index_.size());
   uint64_t outPos = 0;
-  uint32_t n = 0;
-  for (uint32_t off : EntryOffsets()) {
-    if (++n % 256 == 0 && progress.LetEventsThrough()) return closing();
+  const std::vector<uint32_t> sortedOffsets = EntryOffsets();
+  for (uint32_t n = 0; n < sortedOffsets.size(); ++n) {
+    const uint32_t off = sortedOffsets[n];
+    if ((n + 1) % 256 == 0 && progress.LetEventsThrough()) return closing();
     progress.Update("Updating Records", "", double(off), total);
     const EntryView e = Entry(off);
     const char* bytes = reinterpret_cast<const char*>(index_.data()) + off;
-    if (e.kind() < kKindDeleted && e.chapterKey() > kReservedKeyMax) {
-      const size_t record = recordAt(uint64_t(e.fileOffset()));
+    if (e.kind() < kKindDeleted && e.chapterKey() > kReservedKeyMax && order[n] >= 4) {
+      const size_t record = order[n] - 4;
       const uint32_t length = recordLengths[record];
       if (!pieces.empty() && (pieces.size() >= 2 * kBatchRecords || batchBytes + length > kBatchBytes) &&
           !writeBatch())
         return r;
       const size_t h = heads.size();
-      heads.insert(heads.end(), headers.begin() + ptrdiff_t(record * kRecordHeaderSize),
-                   headers.begin() + ptrdiff_t((record + 1) * kRecordHeaderSize));
-      PutLE64(&heads[h + kHdrWriteStamp], uint64_t(ctx_.ids.Make()));
+      heads.append(headers, record * kRecordHeaderSize, kRecordHeaderSize);
+      PutLE64(reinterpret_cast<uint8_t*>(&heads[h + kHdrWriteStamp]), uint64_t(ctx_.ids.Make()));
       pieces.push_back({nullptr, kRecordHeaderSize});
       pieces.push_back({mapped.at(uint64_t(e.fileOffset()) + kRecordHeaderSize), length - kRecordHeaderSize});
       batchBytes += length;

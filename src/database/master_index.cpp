@@ -95,14 +95,14 @@ std::string SortKeyOf(const EntryView& e) {
   return key;
 }
 
-std::vector<uint32_t> SortedEntryOffsets(const ByteImage& image) {
+std::vector<uint32_t> SortedEntryOrder(const ByteImage& image) {
   // Each entry's prefix as the number its digits spell (same order as the
   // digit texts), then its folded title: the first 16 bytes as two
   // big-endian numbers, zeros after a shorter title, and the rest from one
   // shared buffer of folded titles. Most comparisons end at the numbers.
-  // Equal keys keep their image order, which the entry offset gives.
+  // Equal keys keep their image order.
   struct Item {
-    uint32_t prefix, off;
+    uint32_t prefix, position;
     uint64_t head[2];
     uint32_t folded, length;
   };
@@ -111,11 +111,11 @@ std::vector<uint32_t> SortedEntryOffsets(const ByteImage& image) {
   items.reserve(offsets.size());
   std::string folded;
   folded.reserve(image.size());
-  for (uint32_t off : offsets) {
-    EntryView e{&image, off};
+  for (uint32_t position = 0; position < offsets.size(); ++position) {
+    EntryView e{&image, offsets[position]};
     const std::string_view title = e.title();
     const int64_t key = e.chapterKey();
-    Item it{key <= kReservedKeyMax ? uint32_t(key) : 0xFFFFFFFFu, off, {0, 0}, uint32_t(folded.size()),
+    Item it{key <= kReservedKeyMax ? uint32_t(key) : 0xFFFFFFFFu, position, {0, 0}, uint32_t(folded.size()),
             uint32_t(title.size())};
     for (size_t i = 0; i < 16; ++i)
       it.head[i / 8] = (it.head[i / 8] << 8) | (i < title.size() ? kFold.t[uint8_t(title[i])] : 0);
@@ -133,11 +133,19 @@ std::vector<uint32_t> SortedEntryOffsets(const ByteImage& image) {
     if (common > 16)
       if (const int c = std::memcmp(f + a.folded, f + b.folded, common - 16)) return c < 0;
     if (a.length != b.length) return a.length < b.length;
-    return a.off < b.off;
+    return a.position < b.position;
   });
   std::vector<uint32_t> out;
   out.reserve(items.size());
-  for (const Item& it : items) out.push_back(it.off);
+  for (const Item& it : items) out.push_back(it.position);
+  return out;
+}
+
+std::vector<uint32_t> SortedEntryOffsets(const ByteImage& image) {
+  std::vector<uint32_t> out = IndexEntryOffsets(image);
+  const std::vector<uint32_t> offsets = out;
+  const std::vector<uint32_t> order = SortedEntryOrder(image);
+  for (size_t i = 0; i < order.size(); ++i) out[i] = offsets[order[i]];
   return out;
 }
 

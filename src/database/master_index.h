@@ -105,6 +105,8 @@ bool SortsBefore(int64_t keyA, std::string_view titleA, int64_t keyB, std::strin
 std::string SortedIndexImage(const ByteImage& image);
 // The offsets of the image's entries in that order.
 std::vector<uint32_t> SortedEntryOffsets(const ByteImage& image);
+// The same entries by their positions in memory order (0 for the first).
+std::vector<uint32_t> SortedEntryOrder(const ByteImage& image);
 
 // Result of LoadRawRecord.
 enum RawRecordResult { kRawLoaded = 0, kRawEndOfFile = 1, kRawNotRecord = 2, kRawDeleted = 3 };
