@@ -50,9 +50,14 @@ void Run(const std::string& command) {
 Bench& Setup() {
   static Bench b;
   static const bool ready = [] {
+    // A collection of this bench's own: the shared generated one is cleaned
+    // up in place by the database bench, which puts its records in index
+    // order; this one keeps them in the order they were added.
     AppContext generated;
     const char* n = std::getenv("PANTRELA_BENCH_RECIPES");
-    bench::UseGeneratedCollection(generated, n ? std::atoi(n) : 100000);
+    bench::GeneratorOptions options;
+    options.recipes = n ? std::atoi(n) : 100000;
+    bench::UseGeneratedCollection(generated, "backup-source-" + std::to_string(options.recipes), options);
     b.root = generated.files.tempFolder.empty() ? "/tmp/" : generated.files.tempFolder;
     b.root += "pantrela-bench-backup-" + std::to_string(::getpid()) + "/";
     b.data = b.root + "data/";
@@ -189,6 +194,7 @@ double Since(std::chrono::steady_clock::time_point start, std::chrono::steady_cl
 //   x_cp            the whole restore, removal included, to `cp`
 //   x_cp_reported   the restore until it was reported, to `cp`
 //   x_cp_replacing  the whole restore to `cp` onto existing copies
+// The disk is synced (untimed) before each restore.
 void RestoreNextToCp(benchmark::State& state, const std::string& backup) {
   Bench& b = Setup();
   AppContext ctx;
@@ -207,6 +213,10 @@ void RestoreNextToCp(benchmark::State& state, const std::string& backup) {
     Run("cp " + DataFiles(backup) + " " + b.copies);
     cpReplacing.push_back(Since(start, std::chrono::steady_clock::now()));
 
+    // The restore syncs its files; it should not also wait for the disk to
+    // finish what `cp` left (its copies, and the blocks of those it
+    // replaced, which the file system discards when it next commits).
+    Run("sync");
     cpu = CpuSeconds(RUSAGE_SELF);
     start = std::chrono::steady_clock::now();
     if (!RestoreFromFolder(db, &backup)) state.SkipWithError("restore failed");
