@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/context.h"
 #include "foundation/file.h"
 #include "foundation/progress.h"
@@ -81,10 +85,18 @@ namespace {
 bool WalkTagsWithProgress(AppContext& ctx, const std::string& pageFile, const char* caption,
                           const std::function<void(std::string_view text, std::string_view tag)>& visit) {
   ProgressScope progress(ctx);
+  // The shown percentage cannot change before `next` (a little early rather
+  // than late), so the many tags in between only poll for the space bar.
+  size_t next = 0;
   return WalkTags(
       ctx, pageFile,
       [&](size_t pos, size_t size) {
-        progress.Update(caption, "", double(pos), double(size));
+        if (pos >= next) {
+          progress.Update(caption, "", double(pos), double(size));
+          const size_t percent = size_t(ProgressPercent(double(pos), double(size)));
+          const size_t bound = (percent + 1) * (size / 100);
+          next = bound > pos + 1 ? bound - 1 : pos + 1;
+        }
         return progress.Stop();
       },
       visit);
@@ -109,6 +121,33 @@ std::string AsciiLower(std::string text) {
   return text;
 }
 
+namespace {
+
+// `to` = `from` in ASCII lower case, reusing `to`'s buffer; sixteen bytes
+// at a time where the processor allows.
+void AsciiLowerInto(const std::string& from, std::string& to) {
+  const size_t n = from.size();
+  to.resize(n);
+  const char* in = from.data();
+  char* out = to.data();
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Signed compares: bytes above 127 are below "A" and stay as they are.
+  const __m128i beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1), bit = _mm_set1_epi8(0x20);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(x, beforeA), _mm_cmplt_epi8(x, afterZ));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(x, _mm_and_si128(upper, bit)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = in[i];
+    out[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+  }
+}
+
+}  // namespace
+
 void WalkPage(AppContext& ctx, const std::string& pageFile, const PageParser& parser, std::string& title,
               int32_t& servings, std::string& photoAddress, bool& cancelled) {
   int32_t state = 0;
@@ -117,18 +156,28 @@ void WalkPage(AppContext& ctx, const std::string& pageFile, const PageParser& pa
   photoAddress.clear();
   servings = 0;
   cancelled = false;
+  // The texts of one call live across calls so that their buffers are
+  // reused; each is set afresh before the parser sees it.
+  std::string text, tag, textLower, tagLower;
   bool finished = WalkTagsWithProgress(ctx, pageFile, "Importing Web Recipe", [&](std::string_view rawText, std::string_view rawTag) {
-    std::string text(rawText), tag(rawTag);
-    DecodeEntities(text);
+    if (!parser) return;
+    if (!parser.readsText || parser.readsText(state)) {
+      text.assign(rawText);
+      DecodeEntities(text);
+      AsciiLowerInto(text, textLower);
+    } else {
+      text.clear();
+      textLower.clear();
+    }
+    tag.assign(rawTag);
     DecodeEntities(tag);
     // Decoding drops bold tags ("<b>", "</b>") along with the bold marks of
     // imported lines; the parsers recognise headings by them, so they keep
     // the tag as written.
-    if (tag.empty()) tag = rawTag;
-    std::string textLower = AsciiLower(text), tagLower = AsciiLower(tag);
-    if (parser)
-      parser(state, accumulated, text, textLower, tag, tagLower, previousTag, title, servings, photoAddress);
-    previousTag = std::move(tagLower);
+    if (tag.empty()) tag.assign(rawTag);
+    AsciiLowerInto(tag, tagLower);
+    parser.call(state, accumulated, text, textLower, tag, tagLower, previousTag, title, servings, photoAddress);
+    previousTag.swap(tagLower);
   });
   if (!finished) cancelled = true;
 }
