@@ -3,7 +3,6 @@
 // the page's schema.org data), and the import of a saved page end to end
 // into a collection (read, walk, parse, store, sync, sort and save).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -19,6 +18,8 @@
 #include "web/sites.h"
 #include "web/web_import.h"
 
+#include "bench_support.h"
+
 namespace {
 
 using namespace pantrela;
@@ -30,18 +31,8 @@ std::string SharedPage(const char* name) {
   return page;
 }
 
-std::string MakeFolder() {
-  char pattern[] = "/tmp/bench_web.XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  return made ? std::string(made) + "/" : std::string();
-}
-
-class NoTarget : public ImportTarget {
- public:
-  std::vector<std::pair<std::string, int64_t>> UserChapters() override { return {}; }
-  bool AppendRecord(const CurrentRecord&) override { return true; }
-  void FinishImport(int, int64_t, int64_t) override {}
-};
+using bench::MakeFolder;
+using bench::NoTarget;
 
 const char* const kPage = "justonecookbook.com__justonecookbook.html";
 
@@ -82,7 +73,7 @@ void BM_WalkAndParse1MB(benchmark::State& state) {
     state.SkipWithError("shared test data not present");
     return;
   }
-  const std::string folder = MakeFolder();
+  const std::string folder = MakeFolder("bench_web");
   const std::string file = folder + "page.html";
   if (!WriteFileAtomic(file, page)) std::abort();
   AppContext ctx;
@@ -120,23 +111,17 @@ void BM_ImportSavedPage(benchmark::State& state) {
     return;
   }
   SetDownloadGate([](const std::string&) { return false; });  // the photo is not part of this
-  const std::string folder = MakeFolder();
+  const std::string folder = MakeFolder("bench_web");
   const std::string file = folder + "page.html";
   if (!WriteFileAtomic(file, page)) std::abort();
   int stored = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string data = folder + "data/";
-    DeleteTree(data);
-    CreateFolders(data);
-    AppContext ctx;
-    ctx.SetFolders(data, data);
-    auto collection = std::make_unique<Collection>(ctx);
-    OpenCollection(*collection);
+    bench::FreshCollection fresh(folder + "data/");
     state.ResumeTiming();
 
-    CollectionImportTarget target(*collection);
-    stored = ImportSavedPage(ctx, target, file).result;
+    CollectionImportTarget target(*fresh.collection);
+    stored = ImportSavedPage(fresh.ctx, target, file).result;
   }
   if (stored != 1) state.SkipWithError("the recipe was not stored");
   SetDownloadGate({});

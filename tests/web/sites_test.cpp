@@ -10,18 +10,14 @@
 #include <sstream>
 #include <vector>
 
-#include "foundation/context.h"
 #include "import/recipe_builder.h"
-#include "support/scripted_dialogs.h"
-#include "support/temp_dir.h"
+#include "web/page_folder.h"
 #include "web/site_rules.h"
 
 namespace pantrela {
 namespace {
 
 using testing::ReadBytes;
-using testing::ScriptedDialogs;
-using testing::TempDir;
 using testing::WriteBytes;
 
 // Nothing is stored in these tests; the builder only collects text.
@@ -37,12 +33,8 @@ struct Parsed {
   int32_t servings = 0;
 };
 
-class SitesTest : public ::testing::Test {
+class SitesTest : public testing::PageFolderTest {
  protected:
-  void SetUp() override {
-    ctx.SetFolders(dir.path(), dir.path());
-    ctx.SetDialogs(&dialogs);
-  }
   // `everyText`: the member gets every text, not only in the states it
   // reads texts in.
   Parsed ParseFile(const std::string& key, const std::string& file, bool everyText = false) {
@@ -58,13 +50,7 @@ class SitesTest : public ::testing::Test {
     p.directions = builder.record().directions;
     return p;
   }
-  Parsed Parse(const std::string& key, const std::string& page) {
-    WriteBytes(dir / "page.htm", page);
-    return ParseFile(key, dir / "page.htm");
-  }
-  TempDir dir;
-  AppContext ctx;
-  ScriptedDialogs dialogs;
+  Parsed Parse(const std::string& key, const std::string& page) { return ParseFile(key, WritePage(page)); }
   NoTarget target;
 };
 
