@@ -5,7 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/collection.h"
 #include "foundation/context.h"
@@ -48,6 +51,30 @@ std::string Page1MB() {
   return page;
 }
 
+// The page padded to 1 MB with copies of its own inline scripts, styles and
+// SVG icons (not its recipe data), which is what most of a large real page
+// is: long texts between few tags, where the comment filler above is a tag
+// every 16 bytes.
+std::string PageOwnContent1MB() {
+  std::string page = SharedPage(kPage);
+  if (page.empty()) return page;
+  std::vector<std::string> own;
+  for (const auto& [open, close] : {std::pair{"<script", "</script>"}, {"<style", "</style>"}, {"<svg", "</svg>"}}) {
+    for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+      const size_t end = page.find(close, at);
+      if (end == std::string::npos) break;
+      std::string element = page.substr(at, end + strlen(close) - at);
+      if (element.find("application/ld+json") == std::string::npos) own.push_back(std::move(element) + "\n");
+    }
+  }
+  if (own.empty()) return {};
+  std::string filler;
+  for (size_t k = 0; page.size() + filler.size() < (1u << 20); ++k) filler += own[k % own.size()];
+  const size_t body = page.rfind("</body>");
+  page.insert(body == std::string::npos ? page.size() : body, filler);
+  return page;
+}
+
 // The page's schema.org data alone, on the page in memory.
 void BM_RecipeData1MB(benchmark::State& state) {
   const std::string page = Page1MB();
@@ -67,8 +94,7 @@ BENCHMARK(BM_RecipeData1MB)->Unit(benchmark::kMillisecond);
 
 // The walk with the site's parser and then the page's schema.org data, as
 // an import of the page does when the parser finds nothing.
-void BM_WalkAndParse1MB(benchmark::State& state) {
-  const std::string page = Page1MB();
+void WalkAndParse(benchmark::State& state, const std::string& page) {
   if (page.empty()) {
     state.SkipWithError("shared test data not present");
     return;
@@ -100,7 +126,12 @@ void BM_WalkAndParse1MB(benchmark::State& state) {
   state.counters["bytes"] = double(page.size());
   DeleteTree(folder);
 }
+
+void BM_WalkAndParse1MB(benchmark::State& state) { WalkAndParse(state, Page1MB()); }
 BENCHMARK(BM_WalkAndParse1MB)->Unit(benchmark::kMillisecond);
+
+void BM_WalkAndParse1MBOwnContent(benchmark::State& state) { WalkAndParse(state, PageOwnContent1MB()); }
+BENCHMARK(BM_WalkAndParse1MBOwnContent)->Unit(benchmark::kMillisecond);
 
 // `pantrela-cli web-import FILE` without the process start: the saved page
 // into a collection of a fresh data folder per iteration.
