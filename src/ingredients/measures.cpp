@@ -1,7 +1,5 @@
 #include "ingredients/measures.h"
 
-#include <string.h>
-
 #include <array>
 #include <cmath>
 #include <utility>
@@ -121,33 +119,38 @@ bool NothingToClean(std::string_view t) {
   return true;
 }
 
-bool Occurs(std::string_view text, std::string_view part) {
-  return ::memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
-}
-
-// Whether `part` occurs at a place `fits` accepts (given its offset).
-template <class Fits>
-bool OccursWhere(std::string_view text, std::string_view part, Fits fits) {
-  for (size_t from = 0; from < text.size();) {
-    const void* at = ::memmem(text.data() + from, text.size() - from, part.data(), part.size());
-    if (!at) return false;
-    const size_t p = size_t(static_cast<const char*>(at) - text.data());
-    if (fits(p)) return true;
-    from = p + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
 // Each step runs only when every byte of what it looks for occurs in the
-// text (or was brought in by an earlier step), which spares the many
-// searches a typical line would make for nothing.
+// text (or was brought in by an earlier step), and the steps that look for a
+// blank before something only when the pass that notes the bytes saw such a
+// place. Those places are only searched again once a step has joined bytes
+// that were apart (removing control bytes or bold tags, spelling out
+// fractions). This spares the many searches a typical line would make for
+// nothing.
 void CleanImportLine(std::string& text) {
   if (NothingToClean(text)) return;
   std::array<bool, 256> has{};
-  for (char c : text) has[(unsigned char)c] = true;
+  bool spaceDot = false, spaceComma = false, dashedFraction = false, spacedFraction = false;
+  {
+    const char* s = text.data();
+    const size_t n = text.size();
+    auto digit = [&](size_t i, char high) { return i < n && s[i] >= '1' && s[i] <= high; };
+    for (size_t i = 0; i < n; ++i) {
+      has[(unsigned char)s[i]] = true;
+      if (s[i] != ' ' || i + 1 == n) continue;
+      switch (s[i + 1]) {
+        case '.': spaceDot = true; break;
+        case ',': spaceComma = true; break;
+        case '-': dashedFraction = dashedFraction || (digit(i + 2, '7') && i + 3 < n && s[i + 3] == '/'); break;
+        case '/': spacedFraction = spacedFraction || (i > 0 && digit(i - 1, '3')); break;
+        default: break;
+      }
+    }
+  }
   auto any = [&](unsigned char c) { return has[c]; };
+  bool joined = false;
+  for (unsigned char c : {0, 9, 10, 153, 169, 174, 0xBC, 0xBD, 0xBE}) joined = joined || any(c);
   if (any(0)) textops::RemoveChar(text, '\0');
   if (any('\t')) {
     for (char& c : text)
@@ -164,18 +167,21 @@ void CleanImportLine(std::string& text) {
     ReplaceAll(text, std::string_view(reinterpret_cast<const char*>(&byte), 1), with);
     for (const char* p = with; *p; ++p) has[(unsigned char)*p] = true;
   }
-  if (any(' ') && any('.') && Occurs(text, " .")) ReplaceAll(text, " .", ".");
-  if (any(' ') && any(',') && Occurs(text, " ,")) ReplaceAll(text, " ,", ",");
+  // Removing a blank before "." or "," joins nothing the later steps look for.
+  if (joined || spaceDot) ReplaceAll(text, " .", ".");
+  if (joined || spaceComma) ReplaceAll(text, " ,", ",");
   if (any(146)) {
     for (char& c : text)
       if ((unsigned char)c == 146) c = '\'';
     has['\''] = true;
   }
   if (any('<') && any('>') && (any('b') || any('B'))) {
+    const size_t before = text.size();
     ReplaceAll(text, "<b>", "");
     ReplaceAll(text, "<B>", "");
     ReplaceAll(text, "</b>", "");
     ReplaceAll(text, "</B>", "");
+    joined = joined || text.size() != before;
   }
   {
     size_t lead = 0;
@@ -187,19 +193,15 @@ void CleanImportLine(std::string& text) {
       ReplaceAll(text, std::string("(-1/") + d, std::string("(1/") + d);
     }
   }
-  // Each pattern below holds its pair (" -", " /") with a digit beside it,
-  // and replacing one never makes another pair, so a text without such a
-  // place is left alone.
-  auto digitAt = [&](size_t i, char high) { return i < text.size() && text[i] >= '1' && text[i] <= high; };
-  if (any(' ') && any('-') && any('/') &&
-      OccursWhere(text, " -", [&](size_t p) { return digitAt(p + 2, '7') && p + 3 < text.size() && text[p + 3] == '/'; })) {
+  // " -1/" and the like; replacing one makes no other, nor a spaced fraction.
+  if (joined || dashedFraction) {
     for (const char* d : {"1", "2", "3", "4", "5", "6", "7"}) {
       if (any((unsigned char)*d)) ReplaceAll(text, std::string(" -") + d + "/", std::string(" ") + d + "/");
     }
   }
   // Spaced fractions; a self-closing tag ("<br />") has the blank and the
-  // slash but none of the digits.
-  if (any(' ') && any('/') && OccursWhere(text, " /", [&](size_t p) { return p > 0 && digitAt(p - 1, '3'); })) {
+  // slash but no digit before them.
+  if (joined || spacedFraction) {
     const std::pair<const char*, const char*> spaced[] = {
         {"1 / 2 ", "1/2 "}, {"1 / 3 ", "1/3 "}, {"1 / 4 ", "1/4 "}, {"1 / 8 ", "1/8 "}, {"2 / 3 ", "2/3 "},
         {"3 / 4 ", "3/4 "}, {" 1 /2", " 1/2"},  {" 1 /3", " 1/3"},  {" 1 /4", " 1/4"},  {" 1 /8", " 1/8"}};
