@@ -248,6 +248,24 @@ constexpr auto kDecodeTriggers = [] {
   return t;
 }();
 
+// The first byte from `i` on at which decoding does more than copy, or `n`;
+// sixteen bytes at a time past runs of plain ASCII.
+size_t NextTrigger(const char* s, size_t i, size_t n) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    // Signed: control bytes and bytes above 127 are both below a blank.
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(x, space), _mm_cmpeq_epi8(x, amp))) == 0) continue;
+    for (size_t k = i; k < i + 16; ++k) {
+      if (kDecodeTriggers[static_cast<unsigned char>(s[k])]) return k;
+    }
+  }
+#endif
+  while (i < n && !kDecodeTriggers[static_cast<unsigned char>(s[i])]) ++i;
+  return i;
+}
+
 }  // namespace
 
 std::string LookupEntity(std::string_view key) {
@@ -263,8 +281,7 @@ void DecodeEntities(std::string& text) {
   // applies.
   const size_t n = text.size();
   const char* const s = text.data();
-  size_t i = 0;
-  while (i < n && !kDecodeTriggers[static_cast<unsigned char>(s[i])]) ++i;
+  size_t i = NextTrigger(s, 0, n);
   if (i == n) {
     CleanImportLine(text);
     return;
@@ -277,8 +294,7 @@ void DecodeEntities(std::string& text) {
   while (i < n) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (!kDecodeTriggers[c]) {
-      size_t run = i + 1;
-      while (run < n && !kDecodeTriggers[static_cast<unsigned char>(s[run])]) ++run;
+      const size_t run = NextTrigger(s, i + 1, n);
       out.append(s + i, run - i);
       i = run;
     } else if (c == 9 || c == 10) {

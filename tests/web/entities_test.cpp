@@ -69,6 +69,7 @@ TEST(Entities, DecodeReferencesAndUtf8) {
       {"0123456789abcde&amp;more text here", "0123456789abcde&more text here"},
       {"a long enough line that ends in\xC2\xBD", "a long enough line that ends in-1/2"},
       {"a long enough line with a tag <b>inside", "a long enough line with a tag inside"},
+      {"caf\xE9 0123456789abcdef &amp; 0123456789abcdef\xC2\xBD", "caf\xE9 0123456789abcdef & 0123456789abcdef-1/2"},
   };
   for (Case& c : cases) {
     std::string s = c.in;
