@@ -138,10 +138,11 @@ struct Call {
 // Whether HasAttr answers yes for one of the values (the closing tag is not
 // wanted here).
 bool HasAnyAttr(const std::string& t, const Atom& a) {
-  std::string closing;
   for (const auto& w : a.words) {
     // The value is part of the tag whenever HasAttr can answer yes.
-    if (Contains(t, w) && HasAttr(t, a.attribute, w, closing)) return true;
+    if (!Contains(t, w)) continue;
+    std::string closing;
+    if (HasAttr(t, a.attribute, w, closing)) return true;
   }
   return false;
 }
