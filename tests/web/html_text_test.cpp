@@ -1,3 +1,4 @@
+#include "foundation/text.h"
 #include "web/html_text.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,8 @@ class PageTest : public testing::PageFolderTest {
     PageParser parser = [&](int32_t& state, std::string&, std::string& text, std::string& textLower,
                             std::string& tag, std::string& tagLower, std::string& previous, std::string& title,
                             int32_t& servings, std::string&) {
-      EXPECT_EQ(textLower, AsciiLower(text));
-      EXPECT_EQ(tagLower, AsciiLower(tag));
+      EXPECT_EQ(textLower, textops::LowerAscii(text));
+      EXPECT_EQ(tagLower, textops::LowerAscii(tag));
       pairs.push_back({text, tag, previous});
       ++state;
       servings = state;
@@ -63,6 +64,14 @@ TEST_F(PageTest, BoldTagsReachTheParserAsWritten) {
   EXPECT_EQ(pairs[1].tag, "</b>");
   EXPECT_EQ(pairs[1].text, "Sauce");
   EXPECT_EQ(pairs[2].previous, "</b>");
+}
+
+// Only A to Z are lowered, in long tags as in short ones; accented letters
+// keep their case.
+TEST_F(PageTest, PreviousTagIsInAsciiLowerCase) {
+  auto pairs = Walk("<DIV CLASS=\"Recipe-\xC9TAPE-Zz@[`{\">x<P>");
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[1].previous, "<div class=\"recipe-\xC9tape-zz@[`{\">");
 }
 
 TEST_F(PageTest, TagsLongerThanTheWindowAreFound) {
