@@ -8,7 +8,7 @@
 #include "import/reader_support.h"
 #include "import/recipe_builder.h"
 #include "ingredients/ingredient_line.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "web/entities.h"
 #include "web/site_rules.h"
 
@@ -103,21 +103,12 @@ Action TitleFinish() { return MakeAction(Act::TitleFinish); }
 
 namespace {
 
-// memmem: the markers are short and the tags many, and glibc's search of
-// short needles is several times faster than a first-byte scan.
-bool Contains(std::string_view s, std::string_view w) {
-  return ::memmem(s.data(), s.size(), w.data(), w.size()) != nullptr;
-}
-
+// Most tags ("</p>", "<br>") are shorter than most markers.
 bool Has(const std::string& s, const std::vector<std::string>& words) {
   for (const auto& w : words) {
-    if (Contains(s, w)) return true;
+    if (w.size() <= s.size() && textops::Contains(s, w)) return true;
   }
   return false;
-}
-
-bool EndsWith(std::string_view s, std::string_view end) {
-  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
 // One parser call's values, with the trimmed lower-case text made once.
@@ -134,25 +125,25 @@ struct Call {
   std::string& photo;
 };
 
-bool Holds(const Atom& a, const Call& c) {
+// Whether HasAttr answers yes for one of the values (the closing tag is not
+// wanted here).
+bool HasAnyAttr(const std::string& t, const Atom& a) {
+  for (const auto& w : a.words) {
+    // The value is part of the tag whenever HasAttr can answer yes.
+    if (w.size() > t.size() || !textops::Contains(t, w)) continue;
+    std::string closing;
+    if (HasAttr(t, a.attribute, w, closing)) return true;
+  }
+  return false;
+}
+
+[[gnu::always_inline]] inline bool Holds(const Atom& a, const Call& c) {
   bool r = false;
-  std::string closing;
   switch (a.test) {
     case Test::Tag: r = Has(c.tagLower, a.words); break;
     case Test::Prev: r = Has(c.prevLower, a.words); break;
-    case Test::TagAttr:
-    case Test::PrevAttr: {
-      const std::string& t = a.test == Test::TagAttr ? c.tagLower : c.prevLower;
-      for (const auto& w : a.words) {
-        // The value is part of the tag whenever HasAttr can answer yes.
-        if (!Contains(t, w)) continue;
-        if (HasAttr(t, a.attribute, w, closing)) {
-          r = true;
-          break;
-        }
-      }
-      break;
-    }
+    case Test::TagAttr: r = HasAnyAttr(c.tagLower, a); break;
+    case Test::PrevAttr: r = HasAnyAttr(c.prevLower, a); break;
     case Test::TextIs:
       for (const auto& w : a.words) r = r || c.textKey == w;
       break;
@@ -160,11 +151,11 @@ bool Holds(const Atom& a, const Call& c) {
       for (const auto& w : a.words) r = r || c.textKey.substr(0, w.size()) == w;
       break;
     case Test::TextHas:
-      for (const auto& w : a.words) r = r || Contains(c.textKey, w);
+      for (const auto& w : a.words) r = r || textops::Contains(c.textKey, w);
       break;
     case Test::AccEnds: {
       std::string_view acc = textops::TrimSpaces(c.acc);
-      for (const auto& w : a.words) r = r || EndsWith(acc, w);
+      for (const auto& w : a.words) r = r || textops::EndsWith(acc, w);
       break;
     }
     case Test::State: r = c.state == a.number; break;
@@ -175,7 +166,7 @@ bool Holds(const Atom& a, const Call& c) {
   return r != a.negate;
 }
 
-bool Holds(const Cond& cond, const Call& c) {
+[[gnu::always_inline]] inline bool Holds(const Cond& cond, const Call& c) {
   if (cond.any.empty()) return true;
   for (const auto& all : cond.any) {
     bool ok = true;
@@ -264,7 +255,7 @@ void Perform(const Action& a, Call& c, RecipeBuilder& builder) {
         if (a.flags & kFirstWord) v = v.substr(0, v.find(' '));
         // Lazy-loading pages put a data: placeholder in src and the real
         // address in another attribute.
-        if (v.empty() || AsciiLower(v.substr(0, 5)) == "data:") continue;
+        if (v.empty() || textops::LowerAscii(v.substr(0, 5)) == "data:") continue;
         c.photo = std::move(v);
         break;
       }
@@ -299,10 +290,26 @@ void CheapFirst(Cond& c) {
   }
 }
 
+// The state every alternative of the condition requires, or kAnyState.
+int32_t OnlyInState(const Cond& c) {
+  int32_t only = Rule::kAnyState;
+  for (const auto& all : c.any) {
+    int32_t needs = Rule::kAnyState;
+    for (const Atom& a : all) {
+      if (a.test == Test::State && !a.negate) needs = a.number;
+    }
+    if (needs == Rule::kAnyState) return Rule::kAnyState;
+    if (only != Rule::kAnyState && only != needs) return Rule::kAnyState;
+    only = needs;
+  }
+  return only;
+}
+
 // Runs the first rule of the chain that holds, then the first of its inner
 // rules that holds. Returns whether one held.
 bool RunChain(const std::vector<Rule>& chain, Call& c, RecipeBuilder& builder) {
   for (const Rule& r : chain) {
+    if (r.onlyInState != Rule::kAnyState && r.onlyInState != c.state) continue;
     if (!Holds(r.when, c)) continue;
     for (const Action& a : r.actions) Perform(a, c, builder);
     RunChain(r.inner, c, builder);
@@ -311,15 +318,45 @@ bool RunChain(const std::vector<Rule>& chain, Call& c, RecipeBuilder& builder) {
   return false;
 }
 
+// Whether the rule (its condition, actions or inner rules) looks at the
+// text before the tag.
+bool ReadsText(const Cond& cond) {
+  for (const auto& all : cond.any) {
+    for (const Atom& a : all) {
+      if (a.test == Test::TextIs || a.test == Test::TextStarts || a.test == Test::TextHas) return true;
+    }
+  }
+  return false;
+}
+
+bool ReadsText(const Rule& r) {
+  if (ReadsText(r.when)) return true;
+  for (const Action& a : r.actions) {
+    switch (a.act) {
+      case Act::Add:
+      case Act::ServingsText:
+      case Act::TitleText:
+      case Act::TitleAppend: return true;
+      default: break;
+    }
+  }
+  for (const Rule& inner : r.inner) {
+    if (ReadsText(inner)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // The tests of a conjunction are pure, so their order does not change its
-// answer; the cheap ones first spare most tag searches.
-void CheapTestsFirst(std::vector<Rule>& chain) {
+// answer; the cheap ones first spare most tag searches. A rule whose every
+// alternative needs one state cannot hold in another.
+void Prepare(std::vector<Rule>& chain) {
   for (Rule& r : chain) {
     CheapFirst(r.when);
     for (Action& a : r.actions) CheapFirst(a.unless);
-    CheapTestsFirst(r.inner);
+    r.onlyInState = OnlyInState(r.when);
+    Prepare(r.inner);
   }
 }
 
@@ -338,7 +375,7 @@ std::string_view SiteTable() {
 }
 
 std::string SiteKey(std::string_view address) {
-  const std::string lower = AsciiLower(std::string(address));
+  const std::string lower = textops::LowerAscii(std::string(address));
   for (const auto& s : sites::Sites()) {
     if (lower.find(s.key) != std::string::npos) return s.key;
   }
@@ -350,15 +387,30 @@ PageParser SiteParser(std::string_view siteKey, RecipeBuilder& builder) {
     if (siteKey != s.key) continue;
     if (!s.member) return {};
     auto member = std::make_shared<sites::Member>(s.member());
-    sites::CheapTestsFirst(*member);
+    sites::Prepare(*member);
     RecipeBuilder* b = &builder;
-    return [member, b](int32_t& state, std::string& acc, std::string& text, std::string& textLower, std::string& tag,
-                       std::string& tagLower, std::string& prevLower, std::string& title, int32_t& servings,
-                       std::string& photo) {
+    PageParser parser = [member, b](int32_t& state, std::string& acc, std::string& text, std::string& textLower,
+                                    std::string& tag, std::string& tagLower, std::string& prevLower,
+                                    std::string& title, int32_t& servings, std::string& photo) {
       sites::Call c{state,    acc,     text,  textops::TrimSpaces(textLower), tag, tagLower, prevLower,
                     title,    servings, photo};
       sites::RunChain(*member, c, *b);
     };
+    // A call reads the text only through a rule it can reach in its state:
+    // one tied to that state or one tied to none.
+    std::vector<int32_t> textStates;
+    bool always = false;
+    for (const sites::Rule& r : *member) {
+      if (!sites::ReadsText(r)) continue;
+      if (r.onlyInState == sites::Rule::kAnyState) always = true;
+      else textStates.push_back(r.onlyInState);
+    }
+    if (!always) {
+      parser.readsText = [textStates](int32_t state) {
+        return std::find(textStates.begin(), textStates.end(), state) != textStates.end();
+      };
+    }
+    return parser;
   }
   return {};
 }

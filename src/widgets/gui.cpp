@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/text.h"
 #include "widgets/list_widgets.h"
 #include "widgets/text_field.h"
 
@@ -60,7 +61,7 @@ void FontSet::Rebuild(const Settings& settings) {
 int Control::AcceleratorLetter() const {
   int pos = accelerator >= 100 ? accelerator - 100 : accelerator;
   if (pos <= 0 || pos > int(caption.size())) return 0;
-  return UpperLetter(static_cast<unsigned char>(caption[pos - 1]));
+  return textops::Upper1252(static_cast<unsigned char>(caption[pos - 1]));
 }
 
 Gui::Gui(AppContext& context) : ctx(context), window(context.quit) {
@@ -312,7 +313,7 @@ int Gui::WaitEvent(bool wait) {
   int result = 0;
   bool byKey = false;
   if (in.charKey) {
-    int key = UpperLetter(in.charKey);
+    const int key = textops::Upper1252(uint8_t(in.charKey));
     size_t n = std::min(table.size(), size_t(kMaxChoosable));
     for (size_t i = 0; i < n; ++i) {
       Control& c = table[i];

@@ -5,7 +5,7 @@
 
 #include "foundation/progress.h"
 #include "foundation/wrap_text.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "platform/clipboard.h"
 #include "widgets/gui.h"
 #include "widgets/list_widgets.h"
@@ -14,8 +14,6 @@ namespace pantrela::widgets {
 namespace {
 
 constexpr int kTextPad = 4;  // pixels between the area's left edge and the text
-
-bool IsLetter(unsigned char c) { return textops::Upper1252(c) != textops::Lower1252(c); }
 
 // Inserts bytes at the caret and applies the buffer and line limits.
 void InsertBytes(TextArea& a, std::string bytes) {
@@ -194,7 +192,7 @@ void SentenceCaseSelection(TextArea& a) {
   bool capital = true;
   for (int i = a.SelLow(); i < a.SelHigh(); ++i) {
     unsigned char c = static_cast<unsigned char>(a.text[size_t(i)]);
-    if (IsLetter(c)) {
+    if (textops::IsLetter1252(c)) {
       a.text[size_t(i)] = char(capital ? textops::Upper1252(c) : textops::Lower1252(c));
       capital = false;
     } else if (c == '.' || c == '!' || c == '?') {
