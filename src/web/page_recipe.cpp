@@ -457,6 +457,8 @@ size_t ElementEnd(const std::vector<Token>& t, size_t open, size_t limit) {
   if (VoidElement(name) || (raw.size() >= 2 && raw[raw.size() - 2] == '/')) return open;
   const bool implied = name == "li" || name == "p" || name == "dt" || name == "dd" || name == "tr" || name == "td";
   int depth = 1;
+  // Containers opened inside the element: their closing tags do not end it.
+  int inner = 0;
   for (size_t j = open + 1; j < limit; ++j) {
     if (!t[j].tag) continue;
     const std::string n = TagName(t[j].raw);
@@ -469,8 +471,10 @@ size_t ElementEnd(const std::vector<Token>& t, size_t open, size_t limit) {
       } else {
         ++depth;
       }
-    } else if (implied && depth == 1 && closing && (n == "ul" || n == "ol" || n == "table" || n == "dl" || n == "div")) {
-      return j;
+    } else if (implied && depth == 1 && (n == "ul" || n == "ol" || n == "table" || n == "dl" || n == "div")) {
+      if (!closing) ++inner;
+      else if (inner > 0) --inner;
+      else return j;
     }
   }
   return limit;
@@ -579,30 +583,84 @@ namespace {
 
 // ---------------------------------------------------------------- headings
 
-// A heading's text in lower case without blanks, quotes and a trailing ":".
+// Windows-1252 letters with accents as their plain letters ("Ingrédients"
+// reads as "ingredients"); other bytes stay.
+std::string FoldAccents(std::string_view s) {
+  // From 0xC0 to 0xFF; '\0' keeps the byte.
+  static const char kPlain[] = "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyts"
+                               "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyty";
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0x8C || b == 0x9C) out += "oe";
+    else if (b == 0x8A || b == 0x9A) out += 's';
+    else if (b == 0x8E || b == 0x9E) out += 'z';
+    else if (b == 0xA0) out += ' ';
+    else if (b == 0xC6 || b == 0xE6) out += "ae";
+    else if (b == 0xDF) out += "ss";
+    else if (b >= 0xC0 && kPlain[b - 0xC0] != '\0') out += kPlain[b - 0xC0];
+    else out += Lower(c);
+  }
+  return out;
+}
+
+// A heading's text in lower case without accents, character references,
+// blanks and a trailing ":"; "" for a text too long to be a heading.
 std::string HeadingKey(std::string_view text) {
-  std::string t = LowerCopy(TrimWhite(text));
+  const std::string trimmed = TrimWhite(text);
+  if (trimmed.empty() || trimmed.size() > 120) return {};
+  std::string t = FoldAccents(PageTextToAnsi(trimmed));
   while (!t.empty() && (t.back() == ':' || t.back() == ' ')) t.pop_back();
   return t;
 }
 
+// The word an ingredients heading begins with, in the languages of the
+// pages met (accents folded): English, French, Spanish and Portuguese,
+// Italian, Dutch, the Nordic languages, German, Czech, Hungarian, Finnish,
+// Croatian, Turkish.
+const char* const kIngredientWords[] = {"ingredients",  "ingredientes", "ingredienti", "ingredienten",
+                                        "ingredienser", "zutaten",      "ingredience", "hozzavalok",
+                                        "ainekset",     "sastojci",     "malzemeler"};
+
+// The length of the ingredients word `key` begins with, followed by its
+// end or a blank; 0 when none.
+size_t IngredientWord(const std::string& key) {
+  for (const char* w : kIngredientWords) {
+    const size_t n = std::strlen(w);
+    if (key.rfind(w, 0) == 0 && (key.size() == n || key[n] == ' ')) return n;
+  }
+  return 0;
+}
+
 bool IngredientsHeading(const std::string& key) {
-  static const char* const kWords[] = {"ingredients", "ingredient list", "you will need", "you'll need",
-                                       "what you need", "what you'll need"};
+  static const char* const kWords[] = {"ingredient list", "you will need", "you'll need", "what you need",
+                                       "what you'll need"};
   for (const char* w : kWords)
     if (key == w) return true;
-  // A group of them: "Ingredients for the Filling".
-  return key.size() <= 60 && key.rfind("ingredients ", 0) == 0;
+  // The word alone, or a group of them: "Ingredients for the Filling".
+  return key.size() <= 60 && IngredientWord(key) > 0;
 }
 
 // The name of an ingredient group from its heading ("Ingredients for the
-// Filling" gives "the Filling"), or "" for a plain "Ingredients".
+// Filling" gives "the Filling"), or "" for a plain "Ingredients" and for a
+// heading that names the servings ("Zutaten für 4 Personen").
 std::string GroupName(std::string_view heading) {
+  if (IngredientWord(HeadingKey(heading)) == 0) return {};
   std::string text = TrimWhite(heading);
   while (!text.empty() && text.back() == ':') text.pop_back();
-  if (LowerCopy(text).rfind("ingredients ", 0) != 0) return {};
-  text = TrimWhite(std::string_view(text).substr(12));
-  if (LowerCopy(text).rfind("for ", 0) == 0) text = TrimWhite(std::string_view(text).substr(4));
+  // The text after the word, without a leading "for" in any of the
+  // languages ("für", "pour", "para", ...).
+  auto rest = [](const std::string& s) {
+    size_t at = 0;
+    while (at < s.size() && s[at] != ' ' && s[at] != '\t' && s[at] != '\n') ++at;
+    return TrimWhite(std::string_view(s).substr(at));
+  };
+  text = rest(text);
+  const std::string next = HeadingKey(text.substr(0, text.find(' ')));
+  for (const char* w : {"for", "pour", "fur", "para", "per", "voor", "til"})
+    if (next == w) text = rest(text);
+  if (text.find_first_of("0123456789") != std::string::npos) return {};
   return text;
 }
 
@@ -612,7 +670,12 @@ bool StepLabel(const std::string& key) {
 
 bool DirectionsHeading(const std::string& key) {
   if (key.size() > 40) return false;
-  static const char* const kStarts[] = {"directions", "instructions", "method", "preparation", "steps"};
+  static const char* const kStarts[] = {
+      "directions",   "instructions",    "method",      "preparation",  "steps",       "zubereitung",
+      "anleitung",    "preparacion",     "preparazione", "procedimento", "procedimiento", "modo de preparo",
+      "modo de preparacao", "bereiding", "werkwijze",   "instructies",  "etapes",      "elaboracion",
+      "instrucciones", "gor sa har",     "tillagning",  "fremgangsmade", "fremgangsmate", "valmistus",
+      "postup",       "elkeszites",      "priprema",    "hazirlanisi",  "mode operatoire"};
   for (const char* w : kStarts)
     if (key.rfind(w, 0) == 0) return true;
   return key.find("how to make") != std::string::npos;
@@ -650,6 +713,47 @@ std::vector<std::string> ListAfter(const std::vector<Token>& t, size_t from, siz
   return items;
 }
 
+// The ingredient lines that follow a heading without a list of their own:
+// each paragraph, table row, list item or <br> line up to the directions
+// or the next heading, where a heading that starts with "for" or ends with
+// ":" names a group. Empty unless they look like ingredient lines: two or
+// more, none of them long. `next` gets the token before the stop.
+std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, size_t& next) {
+  std::string text;
+  size_t j = from;
+  for (; j < t.size() && j < from + 600; ++j) {
+    if (!t[j].tag) {
+      if (DirectionsHeading(HeadingKey(t[j].raw))) break;
+      text.append(t[j].raw.data(), t[j].raw.size());
+      continue;
+    }
+    const std::string name = TagName(t[j].raw);
+    if (HeadingTag(name) && !Closing(t[j].raw)) {
+      const size_t end = ElementEnd(t, j, t.size());
+      const std::string heading = TrimWhite(ElementText(t, j, end));
+      const std::string key = HeadingKey(heading);
+      if (heading.empty() || (key.rfind("for ", 0) != 0 && heading.back() != ':')) break;
+      text += '\n' + heading + (heading.back() == ':' ? "\n" : ":\n");
+      j = end;
+      continue;
+    }
+    if (BlockTag(name) || name == "td" || name == "th") text += '\n';
+  }
+  next = j > from ? j - 1 : from;
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = TrimWhite(std::string_view(text).substr(start, nl - start));
+    if (line.size() > 150 || lines.size() >= 80) return {};
+    if (!line.empty()) lines.push_back(std::move(line));
+    start = nl + 1;
+  }
+  if (lines.size() < 2) return {};
+  return lines;
+}
+
 }  // namespace
 
 bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
@@ -666,6 +770,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     if (!IngredientsHeading(key)) continue;
     size_t next = i;
     std::vector<std::string> items = ListAfter(t, i + 1, next);
+    if (items.empty()) items = LinesAfter(t, i + 1, next);
     if (items.empty()) continue;
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
     for (std::string& item : items) got.ingredients.push_back(std::move(item));
@@ -714,7 +819,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     const std::string name = TagName(t[j].raw);
     if (name == "h1" || (name == "title" && got.name.empty())) {
       const size_t end = ElementEnd(t, j, t.size());
-      std::string text = ElementText(t, j, end);
+      std::string text = TrimWhite(ElementText(t, j, end));
       // Only the heading's first line: a byline may follow in the element.
       text = TrimWhite(text.substr(0, text.find('\n')));
       if (name == "title") text = TrimWhite(text.substr(0, text.find(" | ")));

@@ -170,6 +170,69 @@ TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
                               r));
 }
 
+TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
+  struct Case {
+    const char* name;
+    const char* page;
+    const char* title;
+    std::vector<std::string> ingredients;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"accented headings, ingredients in boxes",
+       "<html><body><h1>Cake marbr&eacute;</h1><span>Pr\xC3\xA9paration</span><span>20 min</span>"
+       "<h2>Ingr\xC3\xA9" "dients </h2><div class=\"ingredients\"><div><p><input type=\"checkbox\" />3 \xC5\x93ufs </p>"
+       "</div><div><p><input type=\"checkbox\" />70 g de sucre</p></div></div>"
+       "<h2>Pr&eacute;paration</h2><ul><li>Fouette.</li><li>Enfourne.</li></ul><h2>Conservation</h2><p>7 jours.</p>"
+       "</body></html>",
+       "Cake marbr&eacute;", {"3 \xC5\x93ufs", "70 g de sucre"}, {"Fouette.", "Enfourne."}},
+      {"a heading naming the servings, lines split by <br>, paragraphs as steps",
+       "<html><body><h1>Apfelkuchen</h1><h3>Zutaten f\xC3\xBCr 4 Personen:</h3><p>200 g Mehl<br>3 \xC3\x84pfel<br/>"
+       "1 Ei</p><h3>Zubereitung</h3><p>Teig kneten.</p><p>Backen.</p><h3>Kommentare</h3><p>Gut!</p></body></html>",
+       "Apfelkuchen", {"200 g Mehl", "3 \xC3\x84pfel", "1 Ei"}, {"Teig kneten.", "Backen."}},
+      {"table rows with a group heading, steps holding tables of their own",
+       "<html><body><table><tr><td><h1>\n   Fruit Skewers\n</h1></td></tr></table><h3>\n Ingredients</h3>"
+       "<table><tr><td><p>1 C strawberries</p></td></tr><tr><td><p>8 skewers</p></td></tr><tr><td><h4>For dip:</h4>"
+       "<p>1/4 C yogurt<br />1 Tbsp honey</p></td></tr></table><h3>Directions</h3><ul><li><p><table><tr><td>"
+       "<div class=\"n\"><span>1</span></div></td><td><div>Thread the fruit.</div></td></tr></table></p></li>"
+       "<li><p><table><tr><td><div><span>2</span></div></td><td><div>Serve.</div></td></tr></table></p></li></ul>"
+       "</body></html>",
+       "Fruit Skewers", {"1 C strawberries", "8 skewers", "For dip:", "1/4 C yogurt", "1 Tbsp honey"},
+       {"1 Thread the fruit.", "2 Serve."}},
+      {"a group in Spanish",
+       "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
+       "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
+       "Pizza", {"la masa:", "500 g harina"}, {"Amasar."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageRecipe r;
+    ASSERT_TRUE(ReadPageRecipe(c.page, r));
+    EXPECT_EQ(r.from, "headings");
+    EXPECT_EQ(r.name, c.title);
+    EXPECT_EQ(r.ingredients, c.ingredients);
+    std::vector<std::string> steps;
+    // A step's lines and blanks as single blanks.
+    for (const PageStep& s : r.steps) {
+      std::string text;
+      for (char ch : s.text) {
+        if (ch == '\n') ch = ' ';
+        if (!(ch == ' ' && (text.empty() || text.back() == ' '))) text += ch;
+      }
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      steps.push_back(text);
+    }
+    EXPECT_EQ(steps, c.steps);
+  }
+  // Prose under the heading is no list of ingredients.
+  PageRecipe r;
+  EXPECT_FALSE(ReadPageRecipe("<html><body><h2>Zutaten</h2><p>Mehl, Eier und Zucker sind alles, was man braucht, "
+                              "wenn man an einem langen Sonntag einen einfachen Kuchen backen will, und dazu noch "
+                              "etwas Geduld und ein warmer Ofen.</p><p>Mehr nicht.</p><h2>Zubereitung</h2>"
+                              "<ol><li>Backen.</li></ol></body></html>",
+                              r));
+}
+
 TEST(PageRecipe, TextBecomesProgramText) {
   struct Case {
     const char* utf8;
