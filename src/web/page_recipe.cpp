@@ -74,8 +74,9 @@ char AnsiOf(uint32_t cp) {
 
 // Well-formed UTF-8 sequences that DecodeEntities left (lead bytes other
 // than its table's) become their Windows-1252 byte or '?'. Lone high bytes
-// are already program text and stay.
-std::string LeftoverUtf8ToAnsi(const std::string& s) {
+// are already program text and stay. With `beforeDecoding` the sequences
+// DecodeEntities reads itself (lead bytes 194, 195 and 226) are left to it.
+std::string LeftoverUtf8ToAnsi(const std::string& s, bool beforeDecoding = false) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
@@ -84,7 +85,7 @@ std::string LeftoverUtf8ToAnsi(const std::string& s) {
     bool ok = n > 0 && i + size_t(n) < s.size();
     for (int k = 1; ok && k <= n; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
-    if (!ok) {
+    if (!ok || (beforeDecoding && (c == 0xC2 || c == 0xC3 || c == 0xE2))) {
       out += char(c);
       ++i;
       continue;
@@ -134,7 +135,10 @@ std::string WithoutTags(std::string_view s) {
 }  // namespace
 
 std::string PageTextToAnsi(std::string_view utf8) {
-  std::string text = WithoutTags(utf8);
+  // Other characters become program text first: DecodeEntities reads their
+  // trailing bytes as Windows-1252 quotes and fractions and would cut them
+  // apart.
+  std::string text = LeftoverUtf8ToAnsi(WithoutTags(utf8), true);
   DecodeEntities(text);
   // Text encoded twice ("&amp;#39;") needs a second pass.
   if (text.find("&#") != std::string::npos || text.find("&amp;") != std::string::npos ||

@@ -247,6 +247,10 @@ TEST(PageRecipe, TextBecomesProgramText) {
       {"5 \xE2\x82\xAC", "5 \x80"},
       {"Bouillon \xC5\x93uf", "Bouillon \x9C" "uf"},
       {"\xE5\x91\xB3 miso", "? miso"},
+      // Characters whose trailing bytes are quotes or fractions in
+      // Windows-1252 ("椒鹽", Polish "ł") stay one mark each.
+      {"Tofu (\xE6\xA4\x92\xE9\xB9\xBD)", "Tofu (\?\?)"},
+      {"mas\xC5\x82o", "mas?o"},
       {"<b>Bold</b> and <a href='x'>link</a><br>next", "Bold and link next"},
       {"Rock &amp;#39;n roll", "Rock 'n roll"},
       {"  spaced \t out  ", "spaced out"},
