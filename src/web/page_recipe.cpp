@@ -610,12 +610,13 @@ std::string FoldAccents(std::string_view s) {
 }
 
 // A heading's text in lower case without accents, character references,
-// blanks and a trailing ":"; "" for a text too long to be a heading.
+// blanks and a trailing ":" or footnote "*"; "" for a text too long to be a
+// heading.
 std::string HeadingKey(std::string_view text) {
   const std::string trimmed = TrimWhite(text);
   if (trimmed.empty() || trimmed.size() > 120) return {};
   std::string t = FoldAccents(PageTextToAnsi(trimmed));
-  while (!t.empty() && (t.back() == ':' || t.back() == ' ')) t.pop_back();
+  while (!t.empty() && (t.back() == ':' || t.back() == ' ' || t.back() == '*')) t.pop_back();
   return t;
 }
 
@@ -941,12 +942,22 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
       havePartial = true;
     }
   }
+  // Recipe data without its ingredients or its steps: the part it lacks
+  // from the page's headings, when they hold a whole recipe.
+  auto fill = [&](PageRecipe& r) {
+    PageRecipe h;
+    if (r.Complete() || !ReadHeadingRecipe(page, h)) return;
+    if (r.ingredients.empty()) r.ingredients = std::move(h.ingredients);
+    if (r.steps.empty()) r.steps = std::move(h.steps);
+  };
   PageRecipe m;
   if (ReadMicrodataRecipe(page, m) && (m.Complete() || !havePartial)) {
+    fill(m);
     out = std::move(m);
     return true;
   }
   if (havePartial) {
+    fill(partial);
     out = std::move(partial);
     return true;
   }

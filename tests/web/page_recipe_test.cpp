@@ -233,6 +233,29 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
                               r));
 }
 
+TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
+  // The JSON-LD has the steps only; the page shows the ingredients under a
+  // heading with a footnote mark.
+  const std::string page =
+      "<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Pancakes\","
+      "\"recipeInstructions\":[\"Mix.\",\"Fry.\"]}</script></head><body><h1>Pancakes</h1><h3>Zutaten*</h3>"
+      "<ul><li>80 g Spinat</li><li>2 Eier</li></ul><p>* Beispielhafte Mengen.</p><h3>Zubereitung:</h3>"
+      "<ol><li>Mischen.</li><li>Braten.</li></ol></body></html>";
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(page, r));
+  EXPECT_EQ(r.from, "JSON-LD");
+  EXPECT_EQ(r.name, "Pancakes");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"80 g Spinat", "2 Eier"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Mix.");
+  // Without such headings the recipe keeps what its data has.
+  ASSERT_TRUE(ReadPageRecipe("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"P\","
+                             "\"recipeInstructions\":[\"Mix.\"]}</script></head><body><p>Story.</p></body></html>",
+                             r));
+  EXPECT_TRUE(r.ingredients.empty());
+  EXPECT_EQ(r.steps.size(), 1u);
+}
+
 TEST(PageRecipe, TextBecomesProgramText) {
   struct Case {
     const char* utf8;
