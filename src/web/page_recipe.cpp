@@ -278,6 +278,22 @@ std::vector<std::string> Paragraphs(std::string_view s) {
   return out;
 }
 
+// Whether a step's name is a title of its own: short, not the beginning of
+// its text (a name that repeats it, or cuts it off with "..."), and not a
+// bare number label ("Step 2", "Schritt 2", "2.").
+bool StepTitle(const std::string& name, const std::string& text) {
+  if (name.empty() || name.size() > 80) return false;
+  std::string head = PageTextToAnsi(name);
+  while (!head.empty() && (head.back() == '.' || head.back() == ':' || head.back() == ' ' ||
+                           static_cast<unsigned char>(head.back()) == 0x85))
+    head.pop_back();
+  if (head.empty() || PageTextToAnsi(text).rfind(head, 0) == 0) return false;
+  const size_t blank = head.rfind(' ');
+  const std::string last = blank == std::string::npos ? head : head.substr(blank + 1);
+  const bool numbered = last.find_first_not_of("0123456789") == std::string::npos;
+  return !(numbered && head.find(' ') == blank);
+}
+
 void AddJsonSteps(const json& v, std::vector<PageStep>& steps) {
   if (v.is_string()) {
     for (std::string& p : Paragraphs(v.get_ref<const std::string&>())) steps.push_back({std::move(p), false});
@@ -296,10 +312,15 @@ void AddJsonSteps(const json& v, std::vector<PageStep>& steps) {
       return;
     }
     auto text = v.find("text");
+    auto name = v.find("name");
     std::string t = text != v.end() ? JsonText(*text) : std::string();
     if (TrimWhite(t).empty()) {
-      auto name = v.find("name");
       if (name != v.end()) t = JsonText(*name);
+    } else if (name != v.end()) {
+      // A step's own short name ("Build your roux") stands before it as a
+      // sub-heading, unless it only repeats the text or numbers the step.
+      const std::string n = TrimWhite(JsonText(*name));
+      if (StepTitle(n, t)) steps.push_back({n, true});
     }
     for (std::string& p : Paragraphs(t)) steps.push_back({std::move(p), false});
   }

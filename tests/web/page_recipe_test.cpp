@@ -70,6 +70,23 @@ TEST(PageRecipe, SectionNamesBecomeSubHeadings) {
   EXPECT_EQ(r.steps[0].text, "Batter");
   EXPECT_FALSE(r.steps[1].heading);
   EXPECT_EQ(r.steps[1].text, "Beat.");
+  // A step's own name is its sub-heading; names that repeat the text or
+  // only number the step are not.
+  ASSERT_TRUE(ReadJsonLdRecipe(
+      R"({"@type":"Recipe","recipeInstructions":[
+          {"@type":"HowToStep","name":"Build your roux","text":"Melt the butter."},
+          {"@type":"HowToStep","name":"Whisk in the milk.","text":"Whisk in the milk."},
+          {"@type":"HowToStep","name":"Schritt 3","text":"Simmer."},
+          {"@type":"HowToStep","name":"Add the cheese and...","text":"Add the cheese and stir."}]})",
+      r));
+  ASSERT_EQ(r.steps.size(), 5u);
+  EXPECT_TRUE(r.steps[0].heading);
+  EXPECT_EQ(r.steps[0].text, "Build your roux");
+  EXPECT_EQ(r.steps[1].text, "Melt the butter.");
+  EXPECT_EQ(r.steps[2].text, "Whisk in the milk.");
+  EXPECT_EQ(r.steps[3].text, "Simmer.");
+  EXPECT_EQ(r.steps[4].text, "Add the cheese and stir.");
+  for (size_t i = 1; i < r.steps.size(); ++i) EXPECT_FALSE(r.steps[i].heading);
 }
 
 TEST(PageRecipe, BadJsonIsRefusedWithAReason) {
