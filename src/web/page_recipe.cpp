@@ -440,8 +440,10 @@ std::string Attr(std::string_view tag, std::string_view name) {
     size_t at = FindNoCase(tag, name, from);
     if (at == std::string_view::npos) return {};
     from = at + 1;
-    // The name must stand on its own: after a blank, followed by "=".
-    if (at == 0 || !(tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' || tag[at - 1] == '\r'))
+    // The name must stand on its own: after a blank (or the closing quote
+    // of the value before it, as browsers read it), followed by "=".
+    if (at == 0 || !(tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' || tag[at - 1] == '\r' ||
+                     ((tag[at - 1] == '"' || tag[at - 1] == '\'') && at >= 2 && tag[at - 2] != '=')))
       continue;
     size_t p = at + name.size();
     while (p < tag.size() && tag[p] == ' ') ++p;
@@ -711,6 +713,20 @@ bool HeadingTag(const std::string& name) {
   return name == "h1" || name == "h2" || name == "h3" || name == "h4" || name == "h5" || name == "h6";
 }
 
+// Each <li>'s text on one line, of the list from token `open` to `end`.
+void AddListItems(const std::vector<Token>& t, size_t open, size_t end, std::vector<std::string>& items) {
+  for (size_t k = open + 1; k < end; ++k) {
+    if (!t[k].tag || Closing(t[k].raw) || TagName(t[k].raw) != "li") continue;
+    const size_t itemEnd = ElementEnd(t, k, end);
+    std::string line = ElementText(t, k, itemEnd);
+    for (char& c : line)
+      if (c == '\n') c = ' ';
+    line = TrimWhite(line);
+    if (!line.empty()) items.push_back(std::move(line));
+    k = std::max(k, itemEnd - 1);
+  }
+}
+
 // The items of the first list that opens after token `from` and before the
 // next heading: each <li>'s text on one line. `next` gets the token after
 // the list.
@@ -723,19 +739,70 @@ std::vector<std::string> ListAfter(const std::vector<Token>& t, size_t from, siz
     if (HeadingTag(name) && !Closing(t[j].raw) && j > from + 1) break;
     if ((name != "ul" && name != "ol") || Closing(t[j].raw)) continue;
     const size_t end = ElementEnd(t, j, t.size());
-    for (size_t k = j + 1; k < end; ++k) {
-      if (!t[k].tag || Closing(t[k].raw) || TagName(t[k].raw) != "li") continue;
-      const size_t itemEnd = ElementEnd(t, k, end);
-      std::string line = ElementText(t, k, itemEnd);
-      for (char& c : line)
-        if (c == '\n') c = ' ';
-      line = TrimWhite(line);
-      if (!line.empty()) items.push_back(std::move(line));
-      k = std::max(k, itemEnd - 1);
-    }
+    AddListItems(t, j, end, items);
     next = end;
     break;
   }
+  return items;
+}
+
+// An element hidden by its style ("display: none"), such as a second copy
+// of the ingredients in other units.
+bool Hidden(std::string_view tag) {
+  std::string style = LowerCopy(Attr(tag, "style"));
+  style.erase(std::remove(style.begin(), style.end(), ' '), style.end());
+  return style.find("display:none") != std::string::npos;
+}
+
+// The lists after an ingredients heading, each one after its group's
+// heading ("For the base", "Frosting:"): the first list as ListAfter finds
+// it, or group headings each followed by a list, skipping hidden elements.
+// Stops at any other heading or at text between the lists.
+std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t from, size_t& next) {
+  std::vector<std::string> items;
+  std::string group;
+  bool grouped = false;
+  next = from;
+  size_t last = from;
+  for (size_t j = from; j < t.size() && j < last + 400; ++j) {
+    if (!t[j].tag) {
+      if (!items.empty() && group.empty() && !TrimWhite(t[j].raw).empty()) break;
+      continue;
+    }
+    if (Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (Hidden(t[j].raw)) {
+      j = std::max(j, ElementEnd(t, j, t.size()));
+      continue;
+    }
+    if (HeadingTag(name)) {
+      const size_t end = ElementEnd(t, j, t.size());
+      const std::string heading = TrimWhite(ElementText(t, j, end));
+      const std::string key = HeadingKey(heading);
+      if (heading.empty() || !group.empty() || IngredientsHeading(key) || DirectionsHeading(key) ||
+          (key.rfind("for ", 0) != 0 && heading.back() != ':'))
+        break;
+      group = heading;
+      while (!group.empty() && group.back() == ':') group.pop_back();
+      j = end;
+      continue;
+    }
+    if (name != "ul" && name != "ol") continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    std::vector<std::string> list;
+    AddListItems(t, j, end, list);
+    if (!list.empty()) {
+      if (!group.empty()) items.push_back(group + ":");
+      grouped = grouped || !group.empty();
+      for (std::string& item : list) items.push_back(std::move(item));
+      next = end;
+      last = end;
+    }
+    group.clear();
+    j = end;
+  }
+  // A single list without a group heading: as ListAfter reads it.
+  if (!grouped) return ListAfter(t, from, next);
   return items;
 }
 
@@ -795,7 +862,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     if (!got.ingredients.empty() && DirectionsHeading(key)) break;
     if (!IngredientsHeading(key)) continue;
     size_t next = i;
-    std::vector<std::string> items = ListAfter(t, i + 1, next);
+    std::vector<std::string> items = GroupedListsAfter(t, i + 1, next);
     if (items.empty()) items = LinesAfter(t, i + 1, next);
     if (items.empty()) continue;
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
@@ -944,6 +1011,20 @@ std::vector<std::string> JsonLdBlocks(std::string_view page) {
 
 }  // namespace
 
+namespace {
+
+// All the ingredients in one line joined by commas ("125ml milk, 1 tsp
+// vinegar, 60ml oil, 100g sugar"): the page's own list is better.
+bool LumpedIngredients(const PageRecipe& r) {
+  if (r.ingredients.size() != 1) return false;
+  const std::string& line = r.ingredients.front();
+  size_t commas = 0;
+  for (size_t at = line.find(", "); at != std::string::npos; at = line.find(", ", at + 2)) ++commas;
+  return commas >= 3;
+}
+
+}  // namespace
+
 bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
   PageRecipe partial;
   bool havePartial = false;
@@ -954,7 +1035,7 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
       if (notes && why != "JSON-LD holds no Recipe") notes->push_back(why);
       continue;
     }
-    if (r.Complete()) {
+    if (r.Complete() && !LumpedIngredients(r)) {
       out = std::move(r);
       return true;
     }
@@ -963,12 +1044,14 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
       havePartial = true;
     }
   }
-  // Recipe data without its ingredients or its steps: the part it lacks
-  // from the page's headings, when they hold a whole recipe.
+  // Recipe data without its ingredients or its steps, or with all the
+  // ingredients in one line: the part it lacks from the page's headings,
+  // when they hold a whole recipe.
   auto fill = [&](PageRecipe& r) {
     PageRecipe h;
-    if (r.Complete() || !ReadHeadingRecipe(page, h)) return;
-    if (r.ingredients.empty()) r.ingredients = std::move(h.ingredients);
+    const bool lumped = LumpedIngredients(r);
+    if ((r.Complete() && !lumped) || !ReadHeadingRecipe(page, h)) return;
+    if (r.ingredients.empty() || (lumped && h.ingredients.size() > 1)) r.ingredients = std::move(h.ingredients);
     if (r.steps.empty()) r.steps = std::move(h.steps);
   };
   PageRecipe m;

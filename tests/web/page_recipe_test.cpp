@@ -271,6 +271,36 @@ TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
                              r));
   EXPECT_TRUE(r.ingredients.empty());
   EXPECT_EQ(r.steps.size(), 1u);
+  // Microdata with every ingredient in one line joined by commas: the page's
+  // own grouped list instead.
+  const std::string lumped =
+      "<html><body><article itemscope itemtype=\"http://schema.org/Recipe\"><meta itemprop=\"name\" "
+      "content=\"Cupcakes\"><meta itemprop=\"recipeIngredient\" content=\"125ml milk, 1 tsp vinegar, 60ml oil, "
+      "120g icing sugar\"><div itemprop=\"recipeInstructions\">Bake, cool and ice.</div><h2>Ingredients</h2>"
+      "<h4>For the base</h4><ul><li><span>125ml</span> milk</li><li><span>1 tsp</span> vinegar</li><li>60ml oil</li>"
+      "</ul><h4>For the frosting</h4><ul><li>120g icing sugar</li></ul><div data-unit=\"imperial\"style=\"display: "
+      "none;\"><h4>For the base</h4><ul><li>4.38fl. oz milk</li></ul></div><h2>Method</h2><ul><li>Bake.</li>"
+      "<li>Ice.</li></ul></article></body></html>";
+  ASSERT_TRUE(ReadPageRecipe(lumped, r));
+  EXPECT_EQ(r.from, "microdata");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"For the base:", "125ml milk", "1 tsp vinegar", "60ml oil",
+                                                     "For the frosting:", "120g icing sugar"}));
+  ASSERT_EQ(r.steps.size(), 1u);
+  EXPECT_EQ(r.steps[0].text, "Bake, cool and ice.");
+  // Without such a list the line stays; one line with fewer commas is an
+  // ingredient of its own.
+  ASSERT_TRUE(ReadPageRecipe("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":"
+                             "\"P\",\"recipeIngredient\":[\"milk, vinegar, oil, sugar\"],\"recipeInstructions\":"
+                             "[\"Mix.\"]}</script></head><body><p>Story.</p></body></html>",
+                             r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"milk, vinegar, oil, sugar"}));
+  ASSERT_TRUE(ReadPageRecipe("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":"
+                             "\"P\",\"recipeIngredient\":[\"1 onion, peeled, chopped\"],\"recipeInstructions\":"
+                             "[\"Mix.\"]}</script></head><body><h2>Ingredients</h2><ul><li>1 onion</li><li>salt</li>"
+                             "</ul><h2>Method</h2><ol><li>Chop.</li></ol></body></html>",
+                             r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 onion, peeled, chopped"}));
+  EXPECT_EQ(r.steps[0].text, "Mix.");
 }
 
 TEST(PageRecipe, TextBecomesProgramText) {
