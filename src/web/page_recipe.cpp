@@ -172,19 +172,27 @@ int JsonDepth(std::string_view s) {
 }
 
 // Raw control characters inside strings (common in hand-made blocks) are
-// not JSON; they become blanks so the block still parses.
+// not JSON; line breaks become escaped line breaks (they part the lines of
+// a text) and the others blanks, so the block still parses.
 std::string WithoutControlsInStrings(std::string_view s) {
-  std::string out(s);
+  std::string out;
+  out.reserve(s.size());
   bool inString = false;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const char c = out[i];
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      else if (static_cast<unsigned char>(c) < 0x20) out[i] = ' ';
+      if (c == '\\' && i + 1 < s.size()) {
+        out += c;
+        out += s[++i];
+        continue;
+      }
+      if (c == '"') inString = false;
+      if (c == '\n' || c == '\r') out += "\\n";
+      else out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
       continue;
     }
     if (c == '"') inString = true;
+    out += c;
   }
   return out;
 }
@@ -326,6 +334,10 @@ void AddJsonSteps(const json& v, std::vector<PageStep>& steps) {
   }
 }
 
+std::string HeadingKey(std::string_view text);
+bool IngredientsHeading(const std::string& key);
+std::string GroupName(std::string_view heading);
+
 void ReadRecipeObject(const json& r, PageRecipe& out) {
   if (auto it = r.find("name"); it != r.end()) out.name = TrimWhite(JsonText(*it));
   if (auto it = r.find("recipeYield"); it != r.end()) {
@@ -350,7 +362,10 @@ void ReadRecipeObject(const json& r, PageRecipe& out) {
         if (!t.empty()) out.ingredients.push_back(std::move(t));
       }
     } else {
-      for (std::string& p : Paragraphs(JsonText(*ingredients))) out.ingredients.push_back(std::move(p));
+      // One text with a line each; a line that only says "Ingredients" is
+      // left out.
+      for (std::string& p : Paragraphs(JsonText(*ingredients)))
+        if (!(IngredientsHeading(HeadingKey(p)) && GroupName(p).empty())) out.ingredients.push_back(std::move(p));
     }
   }
   if (auto it = r.find("recipeInstructions"); it != r.end()) AddJsonSteps(*it, out.steps);
@@ -645,11 +660,11 @@ std::string HeadingKey(std::string_view text) {
 
 // The word an ingredients heading begins with, in the languages of the
 // pages met (accents folded): English, French, Spanish and Portuguese,
-// Italian, Dutch, the Nordic languages, German, Czech, Hungarian, Finnish,
-// Croatian, Turkish.
+// Italian, Dutch, the Nordic languages, German, Czech and Slovak,
+// Hungarian, Finnish, Croatian, Turkish.
 const char* const kIngredientWords[] = {"ingredients",  "ingredientes", "ingredienti", "ingredienten",
-                                        "ingredienser", "zutaten",      "ingredience", "hozzavalok",
-                                        "ainekset",     "sastojci",     "malzemeler"};
+                                        "ingredienser", "zutaten",      "ingredience", "suroviny",
+                                        "hozzavalok",   "ainekset",     "sastojci",    "malzemeler"};
 
 // The length of the ingredients word `key` begins with, followed by its
 // end or a blank; 0 when none.

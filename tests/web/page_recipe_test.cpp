@@ -109,10 +109,17 @@ TEST(PageRecipe, BadJsonIsRefusedWithAReason) {
     EXPECT_EQ(why, c.why);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   }
-  // A raw line break inside a string (common in hand-made blocks) still reads.
+  // Raw line breaks and tabs inside strings (common in hand-made blocks)
+  // still read; the line breaks part the lines of an ingredients text and
+  // the steps of a directions text, a lone "Ingredients" line left out.
   PageRecipe r;
-  EXPECT_TRUE(ReadJsonLdRecipe("{\"@type\":\"Recipe\",\"recipeInstructions\":\"Mix\nwell.\"}", r));
-  EXPECT_EQ(r.steps.size(), 1u);
+  EXPECT_TRUE(ReadJsonLdRecipe("{\"@type\":\"Recipe\",\"recipeInstructions\":\"Mix\tit.\n\nBake.\","
+                               "\"recipeIngredient\":\"Suroviny\n\n\t1 kg flour\n\t<br>\n\tsalt\n\"}",
+                               r));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Mix it.");
+  EXPECT_EQ(r.steps[1].text, "Bake.");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 kg flour", "salt"}));
 }
 
 TEST(PageRecipe, BrokenBlockDoesNotHideALaterOne) {
