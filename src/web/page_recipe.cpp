@@ -769,11 +769,17 @@ bool Hidden(std::string_view tag) {
   return style.find("display:none") != std::string::npos;
 }
 
-// The lists after an ingredients heading, each one after its group's
-// heading ("For the base", "Frosting:"): the first list as ListAfter finds
-// it, or group headings each followed by a list, skipping hidden elements.
-// Stops at any other heading or at text between the lists.
-std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t from, size_t& next) {
+// The rank of a heading tag's name (2 for "h2"), 0 for other tags.
+int HeadingRank(const std::string& name) { return HeadingTag(name) ? name[1] - '0' : 0; }
+
+// The lists after an ingredients heading of rank `rank` (0 when it is not
+// an h1..h6), each one after its group's heading: one that starts with
+// "for" or ends with ":" ("For the base", "Frosting:"), or one of a lower
+// rank than the ingredients heading ("Tofu tenders" in an h3 under an h2).
+// The first list as ListAfter finds it, or group headings each followed by
+// a list, skipping hidden elements. Stops at any other heading or at text
+// between the lists.
+std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t from, size_t& next, int rank) {
   std::vector<std::string> items;
   std::string group;
   bool grouped = false;
@@ -794,8 +800,9 @@ std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t f
       const size_t end = ElementEnd(t, j, t.size());
       const std::string heading = TrimWhite(ElementText(t, j, end));
       const std::string key = HeadingKey(heading);
+      const bool named = key.rfind("for ", 0) == 0 || heading.back() == ':';
       if (heading.empty() || !group.empty() || IngredientsHeading(key) || DirectionsHeading(key) ||
-          (key.rfind("for ", 0) != 0 && heading.back() != ':'))
+          !(named || (rank > 0 && HeadingRank(name) > rank)))
         break;
       group = heading;
       while (!group.empty() && group.back() == ':') group.pop_back();
@@ -877,7 +884,8 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     if (!got.ingredients.empty() && DirectionsHeading(key)) break;
     if (!IngredientsHeading(key)) continue;
     size_t next = i;
-    std::vector<std::string> items = GroupedListsAfter(t, i + 1, next);
+    const int rank = i > 0 && t[i - 1].tag && !Closing(t[i - 1].raw) ? HeadingRank(TagName(t[i - 1].raw)) : 0;
+    std::vector<std::string> items = GroupedListsAfter(t, i + 1, next, rank);
     if (items.empty()) items = LinesAfter(t, i + 1, next);
     if (items.empty()) continue;
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");

@@ -308,6 +308,22 @@ TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
                              r));
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 onion, peeled, chopped"}));
   EXPECT_EQ(r.steps[0].text, "Mix.");
+  // Steps missing from the data come from a page whose ingredient groups
+  // stand under headings of a lower rank than "Ingredients".
+  ASSERT_TRUE(ReadPageRecipe("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":"
+                             "\"Wraps\",\"recipeIngredient\":[\"tofu\",\"syrup\"]}</script></head><body><h2>"
+                             "Ingredients</h2><h3>Tofu tenders</h3><ul><li>tofu</li></ul><h3>Honey mustard</h3><ul>"
+                             "<li>syrup</li></ul><h2>Directions</h2><ol><li>Cut.</li><li>Roll.</li></ol><h3>Storage"
+                             "</h3><ul><li>Eat soon.</li></ul></body></html>",
+                             r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"tofu", "syrup"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[1].text, "Roll.");
+  PageRecipe h;
+  ASSERT_TRUE(ReadHeadingRecipe("<h2>Ingredients</h2><h3>Tofu tenders</h3><ul><li>tofu</li></ul><h3>Honey mustard"
+                                "</h3><ul><li>syrup</li></ul><h2>Directions</h2><ol><li>Cut.</li></ol>",
+                                h));
+  EXPECT_EQ(h.ingredients, (std::vector<std::string>{"Tofu tenders:", "tofu", "Honey mustard:", "syrup"}));
 }
 
 TEST(PageRecipe, TextBecomesProgramText) {
