@@ -556,6 +556,11 @@ std::string ValueOf(const std::vector<Token>& t, size_t open, size_t end) {
 
 }  // namespace
 
+namespace {
+std::string PageTitle(const std::vector<Token>& t);
+void AddListItems(const std::vector<Token>& t, size_t open, size_t end, std::vector<std::string>& items);
+}  // namespace
+
 bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
   const std::vector<Token> t = Tokenize(page);
   size_t root = t.size();
@@ -569,19 +574,32 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
       break;
     }
   }
-  if (root == t.size()) return false;
-  const size_t rootEnd = ElementEnd(t, root, t.size());
+  // Without a Recipe item, recipe properties that stand on their own (an
+  // older page's itemprop="ingredients" lines and itemprop=
+  // "recipeInstructions" block) still count, the page being their item; the
+  // title is then the page's own.
+  const bool orphans = root == t.size();
+  if (orphans && FindNoCase(page, "itemprop") == std::string_view::npos) return false;
+  const size_t from = orphans ? 0 : root + 1;
+  const size_t rootEnd = orphans ? t.size() : ElementEnd(t, root, t.size());
   PageRecipe got;
   got.from = "microdata";
-  for (size_t i = root + 1; i < rootEnd && i < t.size(); ++i) {
+  for (size_t i = from; i < rootEnd && i < t.size(); ++i) {
     if (!t[i].tag || Closing(t[i].raw)) continue;
     const std::string_view tag = t[i].raw;
-    const bool scope = FindNoCase(tag, "itemscope") != std::string_view::npos;
+    const bool scope = !orphans && FindNoCase(tag, "itemscope") != std::string_view::npos;
     const std::string props = FindNoCase(tag, "itemprop") == std::string_view::npos ? std::string()
                                                                                       : LowerCopy(Attr(tag, "itemprop"));
     if (props.empty() && !scope) continue;
     const size_t end = ElementEnd(t, i, rootEnd);
     if (HasWord(props, "recipeingredient") || HasWord(props, "ingredients")) {
+      // One property around a whole list: a line for each of its items.
+      const size_t before = got.ingredients.size();
+      AddListItems(t, i, end, got.ingredients);
+      if (got.ingredients.size() > before) {
+        i = std::max(i, end - 1);
+        continue;
+      }
       std::string line = ElementText(t, i, end);
       for (char& c : line)
         if (c == '\n') c = ' ';
@@ -596,7 +614,9 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
       i = std::max(i, end - 1);
       continue;
     }
-    if (HasWord(props, "name") && got.name.empty() && !scope) got.name = ValueOf(t, i, end);
+    if (orphans) {
+      if (HasWord(props, "recipeyield") && got.yield.empty()) got.yield = ValueOf(t, i, end);
+    } else if (HasWord(props, "name") && got.name.empty() && !scope) got.name = ValueOf(t, i, end);
     else if (HasWord(props, "recipeyield") && got.yield.empty()) got.yield = ValueOf(t, i, end);
     else if (HasWord(props, "image") && got.image.empty()) {
       got.image = scope ? std::string() : ValueOf(t, i, end);
@@ -616,7 +636,8 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
     // A nested item (the author, a rating) keeps its own properties.
     if (scope) i = std::max(i, end - 1);
   }
-  if (got.ingredients.empty() && got.steps.empty()) return false;
+  if (orphans ? !got.Complete() : got.ingredients.empty() && got.steps.empty()) return false;
+  if (orphans) got.name = PageTitle(t);
   out = std::move(got);
   return true;
 }
@@ -869,6 +890,25 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
   return lines;
 }
 
+// A page's title: its first h1, else its <title> up to a " | ".
+std::string PageTitle(const std::vector<Token>& t) {
+  std::string title;
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (name == "h1" || (name == "title" && title.empty())) {
+      const size_t end = ElementEnd(t, j, t.size());
+      std::string text = TrimWhite(ElementText(t, j, end));
+      // Only the heading's first line: a byline may follow in the element.
+      text = TrimWhite(text.substr(0, text.find('\n')));
+      if (name == "title") text = TrimWhite(text.substr(0, text.find(" | ")));
+      if (!text.empty()) title = text;
+      if (name == "h1" && !title.empty()) break;
+    }
+  }
+  return title;
+}
+
 }  // namespace
 
 bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
@@ -929,20 +969,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
       got.steps.clear();
   }
   if (!got.Complete()) return false;
-  // The title: the page's first h1, else its <title> up to a " | ".
-  for (size_t j = 0; j < t.size(); ++j) {
-    if (!t[j].tag || Closing(t[j].raw)) continue;
-    const std::string name = TagName(t[j].raw);
-    if (name == "h1" || (name == "title" && got.name.empty())) {
-      const size_t end = ElementEnd(t, j, t.size());
-      std::string text = TrimWhite(ElementText(t, j, end));
-      // Only the heading's first line: a byline may follow in the element.
-      text = TrimWhite(text.substr(0, text.find('\n')));
-      if (name == "title") text = TrimWhite(text.substr(0, text.find(" | ")));
-      if (!text.empty()) got.name = text;
-      if (name == "h1" && !got.name.empty()) break;
-    }
-  }
+  got.name = PageTitle(t);
   out = std::move(got);
   return true;
 }

@@ -156,6 +156,30 @@ TEST(PageRecipe, Microdata) {
   EXPECT_EQ(r.ingredients[2], "2 tbsp butter");
   ASSERT_EQ(r.steps.size(), 2u);
   EXPECT_EQ(r.steps[1].text, "Top and bake.");
+  // Recipe properties without a Recipe item around them: the page is their
+  // item, its h1 the title (not a breadcrumb's name).
+  const std::string orphans = R"(<html><head><title>Carbonara - Blog</title></head><body>
+    <ul itemscope itemtype="http://schema.org/BreadcrumbList"><li itemprop="itemListElement" itemscope
+      itemtype="http://schema.org/ListItem"><span itemprop="name">Home</span></li></ul>
+    <article><h1><span itemprop="headline">Carbonara</span></h1><h3 itemprop="recipeYield">Pour 2 personnes :</h3>
+    <ul><li itemprop="ingredients">250 g de tagliatelles</li><li itemprop="ingredients">1 oeuf</li></ul>
+    <div itemprop="recipeInstructions"><p><img src="a.jpg"></p><p>1- Battez.</p><p>2- Servez.</p></div></article>
+    </body></html>)";
+  ASSERT_TRUE(ReadPageRecipe(orphans, r));
+  EXPECT_EQ(r.from, "microdata");
+  EXPECT_EQ(r.name, "Carbonara");
+  EXPECT_EQ(r.yield, "Pour 2 personnes :");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"250 g de tagliatelles", "1 oeuf"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "1- Battez.");
+  // One ingredients property around a whole list gives a line per item.
+  ASSERT_TRUE(ReadMicrodataRecipe(R"(<div itemscope itemtype="https://schema.org/Recipe"><h2>Ingredientes</h2>
+    <div itemprop="recipeIngredient"><ul><li>3 colheres de margarina</li><li>1 fil&eacute; de frango</li></ul></div>
+    <div itemprop="recipeInstructions"><p>Misture.</p></div></div>)",
+                                  r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"3 colheres de margarina", "1 fil&eacute; de frango"}));
+  // Such properties without any steps are no recipe.
+  EXPECT_FALSE(ReadMicrodataRecipe(R"(<ul><li itemprop="ingredients">1 oeuf</li></ul>)", r));
 }
 
 TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
