@@ -13,6 +13,7 @@
 #include "foundation/file.h"
 #include "foundation/hand_over.h"
 #include "foundation/numtext.h"
+#include "foundation/text.h"
 #include "platform/system.h"
 
 #ifndef PANTRELA_INSTALL_PREFIX
@@ -27,21 +28,9 @@ namespace pantrela {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string WithSlash(std::string s) {
   if (!s.empty() && s.back() != '/') s += '/';
   return s;
-}
-
-std::string Trim(std::string s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -57,7 +46,7 @@ bool Application::RunStage(Stage stage) {
 
 std::vector<std::string> DefaultInstallPrefixes() {
   std::vector<std::string> out;
-  std::string prefix = WithSlash(Lower(PANTRELA_INSTALL_PREFIX));
+  std::string prefix = WithSlash(textops::LowerAscii(PANTRELA_INSTALL_PREFIX));
   if (prefix.size() > 1) out.push_back(prefix);
   for (const char* p : {"/usr/", "/opt/"})
     if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
@@ -65,10 +54,10 @@ std::vector<std::string> DefaultInstallPrefixes() {
 }
 
 bool IsInstalled(const std::string& programFolder, const std::vector<std::string>& installPrefixes) {
-  std::string folder = Lower(programFolder);
+  std::string folder = textops::LowerAscii(programFolder);
   for (const auto& raw : installPrefixes) {
     // Prefixes end with '/', so "/usr/" never matches "/usrlocal/".
-    std::string p = WithSlash(Lower(raw));
+    std::string p = WithSlash(textops::LowerAscii(raw));
     if (p.size() > 1 && folder.compare(0, p.size(), p) == 0) return true;
   }
   return false;
@@ -168,7 +157,7 @@ void RemoveLeftovers(const FileTable& files) {
 
 void LogSystem(const AppContext& ctx) {
   platform::OsInfo os = platform::DetectOs();
-  std::string sp = Trim(os.version);
+  std::string sp(textops::TrimWhitespace(os.version));
   ctx.Log("GetVersionEx: " + Plain(os.major) + " - " + Plain(os.minor) + " - " + Plain(os.build) + " - " +
           Plain(2) + " - " + sp);
   bool is64 = os.machine.find("64") != std::string::npos || sizeof(void*) == 8;

@@ -8,6 +8,7 @@
 #include "database/collection.h"
 #include "database/listing.h"
 #include "database/search.h"
+#include "foundation/text.h"
 #include "platform/codepage.h"
 
 namespace pantrela::cli {
@@ -125,7 +126,7 @@ int Cleanup(Session& s, const std::vector<std::string>& args) {
 
 int AddChapter(Session& s, const std::vector<std::string>& args) {
   if (args.size() != 1) return kUsage;
-  std::string name = TrimSpaces(Arg(args[0]));
+  std::string name(textops::TrimSpaces(Arg(args[0])));
   if (name.empty()) return kUsage;
   Collection& db = s.db();
   if (db.CreateChapter(name) == 0 || !db.SortAndSaveIndex()) return kFailed;

@@ -11,6 +11,7 @@
 #include "database/editing.h"
 #include "database/listing.h"
 #include "database/master_index.h"
+#include "foundation/text.h"
 #include "platform/codepage.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
@@ -141,7 +142,7 @@ int ApplyAndSave(Session& s, const EditOptions& o, uint32_t entry, bool hit) {
     if (!ReadRecordText(o.ingredients, rec.ingredients, dialogs)) return kFailed;
   }
   if (o.hasDirections && !ReadRecordText(o.directions, rec.directions, dialogs)) return kFailed;
-  rec.title = TrimSpaces(rec.title);
+  rec.title = textops::TrimSpaces(rec.title);
   if (rec.title.empty()) {
     dialogs.Message("Please enter a title for this recipe!", "OK", 1);
     return kFailed;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/file.h"
+#include "foundation/text.h"
 #include "spellcheck/dictionary.h"
 #include "spellcheck/walk.h"
 
@@ -61,8 +62,7 @@ int main(int argc, char** argv) {
     entries.emplace_back(std::move(word), std::move(replacement));
   }
   for (std::string word : Lines(list)) {
-    for (char& c : word)
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    textops::LowerAsciiInPlace(word);
     if (ValidWord(word)) entries.emplace_back(std::move(word), std::string());
   }
   // Ours come first, and a stable sort keeps them first among equal words.

@@ -19,6 +19,7 @@
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/progress.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 
@@ -29,13 +30,6 @@ constexpr const char* kCloudPrefix = "cloud-";
 constexpr size_t kMaxListedFiles = 1000;
 // No single downloaded file may be larger.
 constexpr uint64_t kMaxDownloadBytes = 1ull << 30;
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -148,7 +142,7 @@ std::string CloudCredentialError(const std::string& user, const std::string& pas
 std::optional<CloudCredentials> CloudLogin(Collection& db, const CloudCredentials* given) {
   const std::string prompt = "Enter a user name and password for your cloud account";
   Dialogs& d = db.dialogs();
-  auto clean = [](const std::string& s) { return LowerAscii(TrimSpaces(s)); };
+  auto clean = [](const std::string& s) { return textops::LowerAscii(textops::TrimSpaces(s)); };
   if (given) {
     CloudCredentials c{clean(given->user), clean(given->password)};
     std::string err = CloudCredentialError(c.user, c.password);
@@ -477,7 +471,7 @@ CloudOutcome CloudRestore(Collection& db, const VendorHost& host, const CloudCre
     VendorReply reply =
         VendorQuery(host, "/recipes/list-files.php?user=" + login->user + "&password=" + login->password, 16u << 20);
     std::string answer = VendorAnswerText(host, reply);
-    std::string lower = Lower(answer);
+    std::string lower = textops::LowerAscii(answer);
     std::vector<ListedFile> files;
     uint64_t totalSize = 0;
     if (lower.find("invalid user") != std::string::npos) {
@@ -498,15 +492,15 @@ CloudOutcome CloudRestore(Collection& db, const VendorHost& host, const CloudCre
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t dash = line.rfind('-');
         if (dash == std::string::npos) continue;
-        ListedFile f{TrimSpaces(line.substr(0, dash)), 0};
-        f.size = uint64_t(std::max(0.0, Val(TrimSpaces(line.substr(dash + 1)))));
-        std::string ln = Lower(f.name);
+        ListedFile f{std::string(textops::TrimSpaces(line.substr(0, dash))), 0};
+        f.size = uint64_t(std::max(0.0, Val(textops::TrimSpaces(line.substr(dash + 1)))));
+        std::string ln = textops::LowerAscii(f.name);
         if (ln == "success" || ln == "temp.jpg" || ln == "user.dat" || ln == "index.dat") continue;
         // Only plain names of the backup's own files are fetched: record
         // files, the chapters and the whole data files.
         bool known = PlainName(f.name) && (ln.find(".rcp") != std::string::npos || ln == "chapters.dat");
         for (const std::string* data : WholeDataFiles(ctx.files))
-          if (PlainName(f.name) && ln == Lower(BaseName(*data))) known = true;
+          if (PlainName(f.name) && ln == textops::LowerAscii(BaseName(*data))) known = true;
         if (!known) {
           ctx.Log("Cloud Restore - Skipped File: " + f.name);
           continue;
@@ -572,7 +566,7 @@ CloudOutcome CloudRestore(Collection& db, const VendorHost& host, const CloudCre
         // A file's bytes are taken exactly as sent: trimming blanks would
         // damage binary data files.
         std::string body = file.Body();
-        std::string ln = Lower(f.name);
+        std::string ln = textops::LowerAscii(f.name);
         if (ln.find(".rcp") != std::string::npos) {
           ForEachCrLfLine(body, [&](std::string_view line) { decoder.DecodeCloudLine(line); });
         } else if (ln == "chapters.dat") {
@@ -588,7 +582,7 @@ CloudOutcome CloudRestore(Collection& db, const VendorHost& host, const CloudCre
         } else {
           std::string target;
           for (const std::string* data : WholeDataFiles(ctx.files))
-            if (ln == Lower(BaseName(*data))) target = *data;
+            if (ln == textops::LowerAscii(BaseName(*data))) target = *data;
           const std::string cloudFile = folder + kCloudPrefix + BaseName(target);
           if (!WriteFresh(cloudFile, body)) {
             outcomeText = "Restore Failed|Unable to write " + cloudFile;

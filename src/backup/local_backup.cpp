@@ -15,6 +15,7 @@
 #include "database/upgrade.h"
 #include "foundation/file.h"
 #include "foundation/progress.h"
+#include "foundation/text.h"
 #include "grocery/grocery.h"
 #include "platform/codepage.h"
 #include "platform/system.h"
@@ -39,7 +40,7 @@ std::string Shown(const std::string& path) { return FileNameForDisplay(path); }
 
 std::string Reason(int error) {
   std::string r = std::strerror(error ? error : EIO);
-  if (!r.empty()) r[0] = char(std::tolower(static_cast<unsigned char>(r[0])));
+  if (!r.empty()) r[0] = textops::LowerAsciiChar(r[0]);
   return r;
 }
 
@@ -63,7 +64,7 @@ std::vector<std::pair<std::string, std::string>> FolderNames(const std::string& 
     while (const dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
-      out.emplace_back(LowerAscii(name), name);
+      out.emplace_back(textops::LowerAscii(name), name);
     }
     ::closedir(d);
   }
@@ -726,10 +727,10 @@ namespace {
 class BackupSearch {
  public:
   BackupSearch(AppContext& ctx) : ctx_(ctx), progress_(ctx), last_(std::chrono::steady_clock::now()) {
-    dataFolder_ = LowerAscii(ctx.files.dataFolder);
+    dataFolder_ = textops::LowerAscii(ctx.files.dataFolder);
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string home = platform::SpecialFolderPath(platform::SpecialFolder::Home);
-    trash_ = LowerAscii(WithSlash(xdg && *xdg ? std::string(xdg) : home + ".local/share") + "Trash/");
+    trash_ = textops::LowerAscii(WithSlash(xdg && *xdg ? std::string(xdg) : home + ".local/share") + "Trash/");
   }
 
   void Search(const std::string& folder) {
@@ -751,7 +752,7 @@ class BackupSearch {
       }
       if (type == DT_DIR) subfolders.push_back(name);
       else if (type == DT_REG && !holds) {
-        const std::string lower = LowerAscii(name);
+        const std::string lower = textops::LowerAscii(name);
         holds = lower == "recipe34.dat" || lower == "recipe860.dat";
       }
     }
@@ -768,7 +769,7 @@ class BackupSearch {
 
  private:
   bool Excluded(const std::string& folder) const {
-    const std::string lower = LowerAscii(folder);
+    const std::string lower = textops::LowerAscii(folder);
     return lower.find("recycle") != std::string::npos || lower.rfind(dataFolder_, 0) == 0 ||
            lower.rfind(trash_, 0) == 0 || lower.find("/.trash") != std::string::npos;
   }

@@ -10,20 +10,12 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "foundation/text.h"
 #include "foundation/vendor.h"
 
 namespace pantrela {
 
 namespace {
-
-std::string TrimBlanks(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // A connected socket with the time-outs set, or -1.
 int Connect(const VendorHost& host, int timeoutMs) {
@@ -82,7 +74,7 @@ std::string VendorReply::Body() const {
   return p == std::string::npos ? std::string() : raw.substr(p + 4);
 }
 
-std::string VendorReply::Text() const { return TrimBlanks(Body()); }
+std::string VendorReply::Text() const { return std::string(textops::TrimSpaces(Body())); }
 
 bool VendorReply::Complete() const {
   if (!connected || readError || overLimit || stopped || status == 0) return false;
@@ -90,7 +82,7 @@ bool VendorReply::Complete() const {
   if (end == std::string::npos) return false;
   // Content-Length, when the server sent one, must match what arrived.
   std::string head = raw.substr(0, end);
-  for (char& c : head) c = LowerChar(c);
+  textops::LowerAsciiInPlace(head);
   size_t p = head.find("\r\ncontent-length:");
   if (p == std::string::npos) return true;
   uint64_t n = std::strtoull(head.c_str() + p + 17, nullptr, 10);

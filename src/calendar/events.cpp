@@ -7,7 +7,7 @@
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/progress.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 

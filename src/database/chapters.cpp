@@ -6,6 +6,7 @@
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/progress.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 
@@ -102,9 +103,9 @@ std::string Collection::ChapterDisplayName(int64_t key) const {
 }
 
 int64_t Collection::FindChapterByName(std::string_view name) const {
-  const std::string wanted = LowerAscii(TrimSpaces(name));
+  const std::string wanted = textops::LowerAscii(textops::TrimSpaces(name));
   for (uint32_t e : chapters_.entries)
-    if (LowerAscii(TrimSpaces(Entry(e).title())) == wanted) return Entry(e).chapterKey();
+    if (textops::LowerAscii(textops::TrimSpaces(Entry(e).title())) == wanted) return Entry(e).chapterKey();
   return 0;
 }
 
@@ -126,13 +127,14 @@ int64_t Collection::CreateChapter(std::string_view name) {
 }
 
 int64_t Collection::FindOrCreateUserChapter(std::string_view name) {
-  const std::string wanted = LowerAscii(TrimSpaces(name));
+  const std::string wanted = textops::LowerAscii(textops::TrimSpaces(name));
   for (uint32_t e : chapters_.entries) {
     EntryView v = Entry(e);
-    if (v.kind() == kKindChapter && v.chapterKey() > kReservedKeyMax && LowerAscii(TrimSpaces(v.title())) == wanted)
+    if (v.kind() == kKindChapter && v.chapterKey() > kReservedKeyMax &&
+        textops::LowerAscii(textops::TrimSpaces(v.title())) == wanted)
       return v.chapterKey();
   }
-  return CreateChapter(TrimSpaces(name));
+  return CreateChapter(textops::TrimSpaces(name));
 }
 
 ChapterState Collection::RememberChapterState() const {
@@ -157,7 +159,7 @@ constexpr const char* kReservedNoDelete = "The top four chapters are reserved.||
 void Collection::AddChapter() {
   std::vector<FormField> fields(1);
   int button = dialogs().Form("Enter New Chapter Title", "", 1, "OK|Cancel", 60, fields);
-  std::string name = fields.empty() ? std::string() : TrimSpaces(fields[0].text);
+  std::string name = fields.empty() ? std::string() : std::string(textops::TrimSpaces(fields[0].text));
   if (button == 1 && !name.empty()) {
     int64_t key = CreateChapter(name);
     if (key != 0 && SortAndSaveIndex()) {
@@ -181,7 +183,7 @@ void Collection::EditChapter() {
   std::vector<FormField> fields(1);
   fields[0].text = std::string(Entry(old).title());
   int button = dialogs().Form("Edit Chapter Title", "", 1, "OK|Cancel", 100 + 60, fields);
-  std::string name = fields.empty() ? std::string() : TrimSpaces(fields[0].text);
+  std::string name = fields.empty() ? std::string() : std::string(textops::TrimSpaces(fields[0].text));
   if (button == 1 && !name.empty()) {
     ChapterState state = RememberChapterState();
     ClearCurrent();
@@ -264,7 +266,7 @@ void Collection::RemoveEmptyChapters() {
 void Collection::FindChapters() {
   std::vector<FormField> fields(1);
   int button = dialogs().Form("Find Chapters", "", 1, "OK|Cancel", 30, fields);
-  const std::string text = fields.empty() ? std::string() : LowerAscii(TrimSpaces(fields[0].text));
+  const std::string text = fields.empty() ? std::string() : textops::LowerAscii(textops::TrimSpaces(fields[0].text));
   if (button != 1 || text.empty()) {
     BuildRecipeList();
     return;
@@ -276,7 +278,7 @@ void Collection::FindChapters() {
     if (progress.Stop()) break;
     progress.Update("Searching Chapters", "", double(i), double(chapters_.entries.size()));
     EntryView e = Entry(chapters_.entries[i]);
-    if (e.chapterKey() > kReservedKeyMax && LowerAscii(e.title()).find(text) != std::string::npos) {
+    if (e.chapterKey() > kReservedKeyMax && textops::LowerAscii(e.title()).find(text) != std::string::npos) {
       SetChecked(chapters_.entries[i], true);
       if (firstMatch < 0) firstMatch = int(i);
     }

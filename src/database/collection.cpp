@@ -24,20 +24,6 @@ uint64_t FileSizeOf(const std::string& path) {
 
 }  // namespace
 
-std::string TrimSpaces(std::string_view text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = text.find_last_not_of(' ');
-  return std::string(text.substr(b, e - b + 1));
-}
-
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return out;
-}
-
 Collection::Collection(AppContext& ctx) : ctx_(ctx) {}
 
 void Collection::SetEntryFlag(uint32_t off, uint8_t bit, bool on) {

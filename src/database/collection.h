@@ -216,8 +216,4 @@ class Collection {
 // and recipe lists.
 void OpenCollection(Collection& collection);
 
-// Texts trimmed of spaces / lower-cased in A-Z only.
-std::string TrimSpaces(std::string_view text);
-std::string LowerAscii(std::string_view text);
-
 }  // namespace pantrela

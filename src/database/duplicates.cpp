@@ -10,6 +10,7 @@
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/progress.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 
@@ -72,9 +73,9 @@ struct LetterTable {
   char lower[256];
   LetterTable() {
     for (int c = 0; c < 256; ++c) {
-      const int l = c >= 'A' && c <= 'Z' ? c + 32 : c;
-      lower[c] = char(l);
-      const bool letter = l >= 'a' && l <= 'z';
+      const char l = textops::LowerAsciiChar(char(c));
+      lower[c] = l;
+      const bool letter = textops::IsAsciiLetter(uint8_t(c));
       const bool vowel = l == 'a' || l == 'e' || l == 'i' || l == 'o' || l == 'u' || l == 'y';
       kind[c] = c == ' ' || c == '\r' ? kSeparator : !letter ? kDrop : vowel ? kVowel : kConsonant;
     }

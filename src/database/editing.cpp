@@ -2,6 +2,7 @@
 
 #include "database/master_index.h"
 #include "database/photo.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 
@@ -60,7 +61,7 @@ std::string PhotoFileName(const std::string& nameIn, const std::string& photo) {
   std::string name = nameIn.empty() ? std::string("Pantrela Photo") : nameIn;
   std::string type = PhotoType(photo);
   if (type.empty()) return name;
-  type = LowerAscii(type);
+  type = textops::LowerAscii(type);
   const size_t slash = name.rfind('/');
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);

@@ -10,6 +10,7 @@
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/status_log.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 
@@ -55,7 +56,7 @@ namespace {
 struct FoldTable {
   uint8_t t[256];
   constexpr FoldTable() : t() {
-    for (int i = 0; i < 256; ++i) t[i] = uint8_t(i >= 'a' && i <= 'z' ? i - 32 : i);
+    for (int i = 0; i < 256; ++i) t[i] = uint8_t(textops::UpperAsciiChar(char(i)));
   }
 };
 constexpr FoldTable kFold;

@@ -7,6 +7,7 @@
 #include "foundation/bytes.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 
@@ -243,8 +244,7 @@ bool ClipboardImageToPhoto(std::string_view image, std::string& photo, int& widt
 std::string FirstPhotoFile(const std::vector<std::string>& files) {
   for (const std::string& f : files) {
     if (f.size() < 4) continue;
-    std::string ext = f.substr(f.size() - 4);
-    for (char& ch : ext) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string ext = textops::UpperAscii(std::string_view(f).substr(f.size() - 4));
     if (ext == ".JPG" || ext == ".BMP" || ext == ".GIF" || ext == ".ICO" || ext == ".PNG") return f;
   }
   return "";

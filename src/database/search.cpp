@@ -1,11 +1,10 @@
 #include "database/search.h"
 
-#include <cstring>
-
 #include "database/collection.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/progress.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 
@@ -23,15 +22,7 @@ char KindBefore(const std::string& t, size_t i) {
 
 void FoldInto(std::string_view in, std::string& out) {
   out.resize(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    char c = in[i];
-    out[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-  }
-}
-
-bool Contains(std::string_view hay, std::string_view needle) {
-  if (needle.empty()) return true;
-  return ::memmem(hay.data(), hay.size(), needle.data(), needle.size()) != nullptr;
+  for (size_t i = 0; i < in.size(); ++i) out[i] = textops::UpperAsciiChar(in[i]);
 }
 
 // Matches a field already folded to upper case.
@@ -40,9 +31,9 @@ bool MatchFolded(std::string_view folded, const std::vector<QueryTerm>& terms) {
   for (const QueryTerm& t : terms) {
     if (t.kind == '/') {
       anySlash = true;
-      if (!slashHit && Contains(folded, t.text)) slashHit = true;
+      if (!slashHit && textops::Contains(folded, t.text)) slashHit = true;
     } else {
-      bool found = Contains(folded, t.text);
+      bool found = textops::Contains(folded, t.text);
       if (t.kind == '+' && !found) return false;
       if (t.kind == '-' && found) return false;
     }
@@ -53,9 +44,8 @@ bool MatchFolded(std::string_view folded, const std::vector<QueryTerm>& terms) {
 }  // namespace
 
 std::vector<QueryTerm> ParseQuery(std::string_view text) {
-  std::string t = TrimSpaces(text);
-  for (char& c : t)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  std::string t(textops::TrimSpaces(text));
+  for (char& c : t) c = textops::UpperAsciiChar(c);
   std::vector<QueryTerm> terms;
   size_t i = 0;
   const size_t n = t.size();
@@ -67,7 +57,7 @@ std::vector<QueryTerm> ParseQuery(std::string_view text) {
         ++i;  // a quote without a partner is skipped
         continue;
       }
-      std::string phrase = TrimSpaces(std::string_view(t).substr(i + 1, close - i - 1));
+      std::string phrase(textops::TrimSpaces(std::string_view(t).substr(i + 1, close - i - 1)));
       // An empty phrase would be found everywhere; it is no term.
       if (!phrase.empty()) terms.push_back({KindBefore(t, i), phrase});
       i = close + 1;
@@ -90,7 +80,7 @@ bool MatchField(std::string_view field, const std::vector<QueryTerm>& terms) {
 }
 
 std::string SearchRequestError(const SearchRequest& request) {
-  if (TrimSpaces(request.text).empty()) return "Please enter the text you want to search for";
+  if (textops::TrimSpaces(request.text).empty()) return "Please enter the text you want to search for";
   if (!request.titles && !request.ingredients && !request.directions)
     return "You must select at least one field to search";
   return {};

@@ -13,7 +13,7 @@
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/shell.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "platform/clipboard.h"
 #include "platform/codepage.h"
 #include "platform/process.h"

@@ -1,7 +1,7 @@
 #include "export/export_formats.h"
 
 #include "foundation/text_list.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 
@@ -18,14 +18,8 @@ const std::array<ExportFormatInfo, kExportFormatCount> kExportFormats = {{
 
 std::vector<std::string> SplitBarList(std::string_view list) { return SplitList(list, '|'); }
 
-static std::string Lower(std::string_view s) {
-  std::string out(s);
-  textops::LowerInPlace(out);
-  return out;
-}
-
 int FormatCodeOfEntry(std::string_view entry) {
-  const std::string lower = Lower(entry);
+  const std::string lower = textops::Lower1252Text(entry);
   for (const ExportFormatInfo& f : kExportFormats)
     if (lower.find(f.token) != std::string::npos) return f.code;
   return 0;
@@ -35,7 +29,7 @@ int EntryIndexOfCode(int code, const std::vector<std::string>& entries) {
   if (code < 0 || code >= kExportFormatCount) return 0;
   const char* token = kExportFormats[size_t(code)].token;
   for (size_t i = 0; i < entries.size(); ++i)
-    if (Lower(entries[i]).find(token) != std::string::npos) return int(i);
+    if (textops::Lower1252Text(entries[i]).find(token) != std::string::npos) return int(i);
   return 0;
 }
 

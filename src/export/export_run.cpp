@@ -14,7 +14,7 @@
 #include "foundation/progress.h"
 #include "foundation/file.h"
 #include "foundation/vendor.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 

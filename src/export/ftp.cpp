@@ -11,7 +11,7 @@
 #include "foundation/numtext.h"
 #include "foundation/progress.h"
 #include "foundation/text_list.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 

@@ -14,7 +14,7 @@
 #include "foundation/numtext.h"
 #include "ingredients/ingredient_line.h"
 #include "ingredients/measures.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 
@@ -282,27 +282,9 @@ void OnHpdfError(HPDF_STATUS error, HPDF_STATUS detail, void* data) {
                                        1);
 }
 
-// Bytes up to 32 (spaces and control characters) off both ends.
-std::string_view TrimLow(std::string_view t) {
-  while (!t.empty() && uint8_t(t.front()) <= 32) t.remove_prefix(1);
-  while (!t.empty() && uint8_t(t.back()) <= 32) t.remove_suffix(1);
-  return t;
-}
-
 bool ColonLast(std::string_view line) {
   const size_t colon = line.find(':');
   return colon != std::string_view::npos && colon + 1 == line.size();
-}
-
-// The upper case of a Windows-1252 letter.
-std::string UpperLetter(const std::string& s) {
-  if (s.empty()) return s;
-  const uint8_t b = uint8_t(s[0]);
-  if (b >= 'a' && b <= 'z') return std::string(1, char(b - 32));
-  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return std::string(1, char(b - 32));
-  if (b == 0x9A || b == 0x9C || b == 0x9E) return std::string(1, char(b - 16));
-  if (b == 0xFF) return "\x9F";
-  return s;
 }
 
 std::string AmountText(int64_t q) {
@@ -373,7 +355,8 @@ ExportStatus WritePdfBook(ExportJob& job, const ExportIndex& index, ExportOutput
       EntryView v = c.Entry(index[k]);
       c.LoadCurrent(uint64_t(v.fileOffset()));
       const CurrentRecord& rec = c.current();
-      const std::string ingredients(TrimLow(rec.ingredients)), directions(TrimLow(rec.directions));
+      const std::string ingredients(textops::TrimControl(rec.ingredients)),
+          directions(textops::TrimControl(rec.directions));
       const int kind = rec.kind();
       L.columnMode = kind == kKindRecipe ? 2 : 1;
       const std::string serves =
@@ -519,7 +502,7 @@ ExportStatus WritePdfBook(ExportJob& job, const ExportIndex& index, ExportOutput
       const size_t k = byTitle[i].second;
       const std::string text = std::string(c.Entry(index[k]).title()) + ", " + Fmt(pageOf[k]);
       std::string letter = text.substr(0, 1);
-      letter = UpperLetter(letter);
+      if (!letter.empty()) letter[0] = char(textops::Upper1252(uint8_t(letter[0])));
       std::string letterHeading;
       double letterHeight = 0;
       if (letter != previousLetter) {

@@ -6,7 +6,7 @@
 #include "foundation/numtext.h"
 #include "foundation/wrap_text.h"
 #include "ingredients/ingredient_line.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "platform/codepage.h"
 
 namespace pantrela {

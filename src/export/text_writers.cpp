@@ -10,7 +10,7 @@
 #include "foundation/wrap_text.h"
 #include "ingredients/ingredient_line.h"
 #include "ingredients/measures.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 

@@ -18,6 +18,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/shell.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 
@@ -342,17 +343,13 @@ std::string UnreadableReason(const std::string& path) {
       struct stat link;
       if (::lstat(path.c_str(), &link) != 0) return "does not exist";
     }
-    std::string why = SystemErrorText(errno);
-    for (char& c : why) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return "cannot be read: " + why;
+    return "cannot be read: " + textops::LowerAscii(SystemErrorText(errno));
   }
   if (S_ISDIR(st.st_mode)) return "is a folder";
   if (!S_ISREG(st.st_mode)) return "is not a regular file";
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    std::string why = SystemErrorText(errno);
-    for (char& c : why) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return "cannot be read: " + why;
+    return "cannot be read: " + textops::LowerAscii(SystemErrorText(errno));
   }
   ::close(fd);
   return {};

@@ -7,6 +7,7 @@
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/status_log.h"
+#include "foundation/text.h"
 #include "platform/process.h"
 
 namespace pantrela {
@@ -44,16 +45,8 @@ std::string EncodeWebAddress(std::string_view a) {
   return out;
 }
 
-static std::string_view Trim(std::string_view t) {
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\r' || t.front() == '\n'))
-    t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n'))
-    t.remove_suffix(1);
-  return t;
-}
-
 std::string BrowserArgument(std::string_view text) {
-  text = Trim(text);
+  text = textops::TrimWhitespace(text);
   if (text.empty()) return {};
   if (text[0] == '/' || (text.size() >= 2 && text[1] == ':')) return std::string(text);
   return EncodeWebAddress(text);

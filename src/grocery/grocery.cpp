@@ -9,21 +9,13 @@
 #include "foundation/numtext.h"
 #include "foundation/progress.h"
 #include "ingredients/ingredient_line.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela::grocery {
 
 const char* const kViewNames[3] = {"All Items", "Shopping List", "Search Results"};
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  textops::LowerInPlace(out);
-  return out;
-}
-
-std::string Trimmed(std::string_view s) { return std::string(textops::TrimSpaces(s)); }
 
 // A zero-terminated field: at most size - 1 bytes are kept.
 void PutField(std::string& rec, size_t off, size_t size, std::string_view text) {
@@ -43,10 +35,6 @@ bool IsRecordAt(const uint8_t* d, size_t p) {
 }
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) { textops::ReplaceAll(s, from, to); }
-
-bool EndsWith(std::string_view s, std::string_view end) {
-  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
-}
 
 }  // namespace
 
@@ -109,7 +97,7 @@ std::vector<size_t> ScanRecords(const ByteImage& image) {
 }
 
 std::string GroupKey(std::string_view store, std::string_view location) {
-  return Lower(std::string(store) + " - " + std::string(location));
+  return textops::Lower1252Text(std::string(store) + " - " + std::string(location));
 }
 
 std::string StoreAndLocation(std::string_view store, std::string_view location) {
@@ -151,7 +139,7 @@ std::string SortedFile(const ByteImage& image, int order) {
   bool first = true;
   for (const Entry& e : items) {
     const Item it = ReadRecord(image, e.offset);
-    const std::string store = Lower(it.store), location = Lower(it.location);
+    const std::string store = textops::Lower1252Text(it.store), location = textops::Lower1252Text(it.location);
     if (first || store != prevStore || location != prevLocation) out += HeadingBytes(it.store, it.location);
     first = false;
     prevStore = store;
@@ -178,15 +166,15 @@ uint8_t ParseQuantity(std::string_view text) {
 std::string PriceText(int32_t cents) { return Format(cents / 100.0, "0.00"); }
 
 std::string GroceryKey(std::string_view text) {
-  std::string k = Lower(text);
+  std::string k = textops::Lower1252Text(text);
   textops::RemoveChar(k, ' ');
   ReplaceAll(k, "cc", "c");
   ReplaceAll(k, "ll", "l");
   ReplaceAll(k, "bb", "b");
   ReplaceAll(k, "pp", "p");
-  if (EndsWith(k, "mb")) k.pop_back();
+  if (textops::EndsWith(k, "mb")) k.pop_back();
   if (k.rfind("wh", 0) == 0) k.replace(0, 2, "w");
-  if (EndsWith(k, "ley")) k.replace(k.size() - 3, 3, "ly");
+  if (textops::EndsWith(k, "ley")) k.replace(k.size() - 3, 3, "ly");
   ReplaceAll(k, "ph", "f");
   ReplaceAll(k, "ck", "k");
   return k;
@@ -416,14 +404,14 @@ bool GroceryList::UpdateItem(size_t offset, const Item& values) {
 
 bool GroceryList::RenameLocation(size_t headingOffset, std::string store, std::string location) {
   if (!image.InRange(headingOffset, kRecordSize)) return false;
-  store = Trimmed(store);
-  location = Trimmed(location);
+  store = textops::TrimSpaces(store);
+  location = textops::TrimSpaces(location);
   const Item h = ReadRecord(image, headingOffset);
-  const std::string key = GroupKey(Trimmed(h.store), Trimmed(h.location));
+  const std::string key = GroupKey(textops::TrimSpaces(h.store), textops::TrimSpaces(h.location));
   ClearEditMarks(image);
   for (size_t p : ScanRecords(image)) {
     const Item it = ReadRecord(image, p);
-    if (GroupKey(Trimmed(it.store), Trimmed(it.location)) != key) continue;
+    if (GroupKey(textops::TrimSpaces(it.store), textops::TrimSpaces(it.location)) != key) continue;
     image.Fill(p + kOffStore, kStoreField + kLocationField, 0);
     image.PutBytes(p + kOffStore, store.substr(0, kStoreField - 1));
     image.PutBytes(p + kOffLocation, location.substr(0, kLocationField - 1));
@@ -500,14 +488,14 @@ bool GroceryList::NewList() {
 }
 
 bool GroceryList::Search(const std::string& text) {
-  const std::string key = GroceryKey(Trimmed(text));
+  const std::string key = GroceryKey(textops::TrimSpaces(text));
   for (size_t p : ScanRecords(image)) {
     const bool hit = image.Get8(p + kOffType) == kTypeItem && !key.empty() &&
                      GroceryKey(GetField(image, p + kOffName, kNameField)).find(key) != std::string::npos;
     image.Set8(p + kOffHit, hit ? 1 : 0);
   }
   if (!SaveImage()) return false;
-  searchText = Trimmed(text);
+  searchText = textops::TrimSpaces(text);
   view = kViewSearch;
   first = selected = 0;
   BuildRows();
@@ -567,9 +555,9 @@ void GroceryList::EditItem(bool isNew) {
     return;
   fields.resize(5);
   Item values = it;
-  values.name = Trimmed(fields[0].text);
-  values.store = Trimmed(fields[1].text);
-  values.location = Trimmed(fields[2].text);
+  values.name = textops::TrimSpaces(fields[0].text);
+  values.store = textops::TrimSpaces(fields[1].text);
+  values.location = textops::TrimSpaces(fields[2].text);
   if (values.name.empty()) {
     d.Message("Every grocery item must have a name.", "OK", 1);
     return;

@@ -11,7 +11,7 @@
 #include "foundation/progress.h"
 #include "foundation/shell.h"
 #include "foundation/vendor.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "platform/codepage.h"
 
 namespace pantrela::grocery {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "foundation/text.h"
 #include "platform/codepage.h"
 #include "foundation/context.h"
 #include "foundation/file.h"
@@ -33,11 +34,8 @@ std::string ShownFileName(const std::string& path) { return FileNameForDisplay(F
 
 // A page saved by a web browser: named .html or .htm, or beginning like one.
 bool IsWebPageFile(const std::string& path) {
-  std::string lower = path;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  auto ends = [&](std::string_view x) { return lower.size() >= x.size() && lower.compare(lower.size() - x.size(), x.size(), x) == 0; };
-  if (ends(".html") || ends(".htm")) return true;
+  const std::string lower = textops::LowerAscii(path);
+  if (textops::EndsWith(lower, ".html") || textops::EndsWith(lower, ".htm")) return true;
   File f = File::Open(OpenMode::Read, path);
   return f.valid() && LooksLikeHtml(f.ReadBytes(int64_t(std::min<uint64_t>(f.Size(), 1000))));
 }

@@ -9,6 +9,7 @@
 #include "foundation/file.h"
 #include "foundation/numtext.h"
 #include "foundation/progress.h"
+#include "foundation/text.h"
 #include "import/mastercook.h"
 #include "import/mealmaster.h"
 #include "import/other_formats.h"
@@ -49,12 +50,6 @@ constexpr int kFormatCount = int(sizeof kFormats / sizeof kFormats[0]);
 std::string EntryText(const FormatEntry& f) { return Format(f.code, "00") + f.label; }
 
 bool Has(const std::string& text, std::string_view marker) { return text.find(marker) != std::string::npos; }
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
-}
 
 // The marker as UTF-16 (little-endian) bytes.
 std::string Utf16Bytes(std::string_view ascii) {
@@ -106,11 +101,8 @@ void DetectImportFormat(AppContext& ctx, std::string& file, int& format) {
     File f = File::Open(OpenMode::Read, file);
     text = f.ReadBytes(int64_t(std::min<uint64_t>(f.Size(), 100000)));
   }
-  text = LowerAscii(std::move(text));
-  size_t a = text.find_first_not_of(' ');
-  size_t b = text.find_last_not_of(' ');
-  text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
-  const std::string name = LowerAscii(file);
+  text = textops::LowerAscii(textops::TrimSpaces(text));
+  const std::string name = textops::LowerAscii(file);
 
   int code = 0;
   if (Has(text, "*****") && Has(text, "accuchef")) code = 3;
@@ -168,7 +160,7 @@ void ExtractMz2(AppContext& ctx, std::string& file, int& format) {
     const std::string name = SafeEntryName(stored);
     if (name.empty()) continue;
     ctx.Log(Plain(n) + "/" + Plain(count) + " - " + Plain(int64_t(fi.uncompressed_size)) + " - " + name);
-    if (name.size() > 4 && LowerAscii(name.substr(name.size() - 4)) == ".mx2") {
+    if (name.size() > 4 && textops::LowerAscii(name.substr(name.size() - 4)) == ".mx2") {
       Candidate c{name, {}, fi.uncompressed_size};
       if (unzGetFilePos64(zip, &c.pos) == UNZ_OK) found.push_back(c);
     }

@@ -8,7 +8,7 @@
 #include "foundation/progress.h"
 #include "import/recipe_builder.h"
 #include "ingredients/ingredient_line.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "web/entities.h"
 
 namespace pantrela {

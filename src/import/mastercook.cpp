@@ -5,6 +5,7 @@
 #include "foundation/context.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
+#include "foundation/text.h"
 #include "import/line_reader.h"
 #include "import/reader_support.h"
 #include "import/recipe_builder.h"
@@ -55,16 +56,17 @@ class MastercookTextReader {
   }
 
   static bool IsFieldLine(const std::string& lt) {
-    return StartsWith(lt, "serving size") || StartsWith(lt, "categories") || StartsWith(lt, "recipe by");
+    return textops::StartsWith(lt, "serving size") || textops::StartsWith(lt, "categories") ||
+           textops::StartsWith(lt, "recipe by");
   }
 
   void OneLine(const std::string& line) {
     std::string raw = line;
     while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
-    const std::string lt = LowerText(Trimmed(raw));
+    const std::string lt = textops::LowerAscii(textops::TrimBlanks(raw));
 
-    if (Contains(lt, "exported") &&
-        ((EndsWith(lt, " *") && StartsWith(lt, "* ")) || Contains(lt, "mastercook"))) {
+    if (textops::Contains(lt, "exported") &&
+        ((textops::EndsWith(lt, " *") && textops::StartsWith(lt, "* ")) || textops::Contains(lt, "mastercook"))) {
       // A recipe that got its title is kept even when nothing followed it.
       if (state_ >= kTitleTaken) Finish();
       state_ = kHeaderSeen;
@@ -73,7 +75,7 @@ class MastercookTextReader {
     }
     if (state_ == kHeaderSeen) {
       if (!lt.empty()) {
-        title_ = Trimmed(raw);
+        title_ = textops::TrimBlanks(raw);
         state_ = kTitleTaken;
       }
       return;
@@ -86,16 +88,19 @@ class MastercookTextReader {
     // line after an empty line still belongs to the header.
     const bool beforeIngredients = state_ == kIngredients && !headingSeen_ && ingredients_.empty();
     if ((state_ == kFields || state_ == kFieldSeen || beforeIngredients) && IsFieldLine(lt)) {
-      if (StartsWith(lt, "serving size")) {
+      if (textops::StartsWith(lt, "serving size")) {
         size_t colon = raw.find(':');
-        servings_ = colon == std::string::npos ? 0 : ValInt(Trimmed(std::string_view(raw).substr(colon + 1)));
-      } else if (StartsWith(lt, "categories")) {
+        servings_ =
+            colon == std::string::npos ? 0 : ValInt(textops::TrimBlanks(std::string_view(raw).substr(colon + 1)));
+      } else if (textops::StartsWith(lt, "categories")) {
         size_t colon = raw.find(':');
-        std::string c = colon == std::string::npos ? std::string() : Trimmed(std::string_view(raw).substr(colon + 1));
+        std::string c = colon == std::string::npos
+                            ? std::string()
+                            : std::string(textops::TrimBlanks(std::string_view(raw).substr(colon + 1)));
         // The first category of the column layout ends at a double space
         // or a tab.
         c = c.substr(0, std::min(c.find("  "), c.find('\t')));
-        category_ = Trimmed(c);
+        category_ = textops::TrimBlanks(c);
       }
       state_ = kFieldSeen;
       return;
@@ -105,7 +110,7 @@ class MastercookTextReader {
       return;
     }
     // The column heading; also when the recipe has no field lines at all.
-    if (state_ >= kFields && StartsWith(lt, "amount")) {
+    if (state_ >= kFields && textops::StartsWith(lt, "amount")) {
       state_ = kIngredients;
       headingSeen_ = true;
       return;
@@ -116,10 +121,10 @@ class MastercookTextReader {
       return;
     }
     if (state_ == kIngredients) {
-      if (!StartsWith(lt, "------")) ingredients_.Add(raw);
+      if (!textops::StartsWith(lt, "------")) ingredients_.Add(raw);
       return;
     }
-    if (Contains(lt, "- - - - - - -")) {
+    if (textops::Contains(lt, "- - - - - - -")) {
       if (state_ >= kTitleTaken) Finish();
       state_ = kBetween;
       return;
@@ -142,11 +147,11 @@ class MastercookTextReader {
       CollapseSpaces(e);
       size_t at;
       while ((at = e.find(" -- ")) != std::string::npos) e.replace(at, 4, ", ");
-      if (!joined.empty() && StartsWith(e, "-- ")) {
+      if (!joined.empty() && textops::StartsWith(e, "-- ")) {
         std::string& prev = joined.back();
         while (!prev.empty() && prev.back() == ' ') prev.pop_back();
         prev += ' ';
-        prev += Trimmed(std::string_view(e).substr(3));
+        prev += textops::TrimBlanks(std::string_view(e).substr(3));
       } else {
         joined.push_back(std::move(e));
       }
@@ -204,7 +209,7 @@ void ImportMastercookXml(RecipeBuilder& b, const std::string& file, const std::s
   bool inRecipe = false;
   b.ResetImportRecipe();
   auto endIngredient = [&] {
-    std::string line = Trimmed(ingredient);
+    std::string line(textops::TrimBlanks(ingredient));
     if (!line.empty() && line != ":") {
       ParsedIngredient p = ParseIngredientLine(line, 1.0, b.ctx().settings);
       std::string text = FormatIngredientLine(p.quantity, p.unit, p.item);
@@ -224,8 +229,8 @@ void ImportMastercookXml(RecipeBuilder& b, const std::string& file, const std::s
   WalkXmlFile(
       b.ctx(), file, [&](size_t pos, size_t size) { return run.Stop(pos, size); },
       [&](std::string& text, std::string& tag, std::string& lt) {
-        const bool selfClosing = EndsWith(lt, "/>");
-        if (StartsWith(lt, "<rcpe")) {
+        const bool selfClosing = textops::EndsWith(lt, "/>");
+        if (textops::StartsWith(lt, "<rcpe")) {
           if (inRecipe) store();  // a recipe left open is kept
           b.ResetImportRecipe();
           inRecipe = true;
@@ -235,34 +240,37 @@ void ImportMastercookXml(RecipeBuilder& b, const std::string& file, const std::s
           title = XmlAttr(tag, "name=");
           const std::string picture = BareName(XmlAttr(tag, "img="));
           if (!picture.empty()) PhotoFromFile(b, folder + picture);
-        } else if (StartsWith(lt, "<serv")) {
+        } else if (textops::StartsWith(lt, "<serv")) {
           servings = ValInt(XmlAttr(tag, "qty="));
-        } else if (StartsWith(lt, "</catt")) {
-          if (category.empty()) category = Trimmed(text);
-        } else if (StartsWith(lt, "<ingr")) {
+        } else if (textops::StartsWith(lt, "</catt")) {
+          if (category.empty()) category = textops::TrimBlanks(text);
+        } else if (textops::StartsWith(lt, "<ingr")) {
           const std::string name = XmlAttr(tag, "name=");
-          code = LowerText(Trimmed(XmlAttr(tag, "code=")));
-          const std::string lname = LowerText(name);
-          if (Contains(lname, "image:") || Contains(lname, "campaignicon")) ingredient.clear();
+          code = textops::LowerAscii(textops::TrimBlanks(XmlAttr(tag, "code=")));
+          const std::string lname = textops::LowerAscii(name);
+          if (textops::Contains(lname, "image:") || textops::Contains(lname, "campaignicon")) ingredient.clear();
           else ingredient = XmlAttr(tag, "qty=") + " " + XmlAttr(tag, "unit=") + " " + name;
           if (selfClosing) endIngredient();
-        } else if (StartsWith(lt, "</iprp")) {
-          const std::string prep = Trimmed(text);
-          if (!prep.empty()) ingredient = Trimmed(ingredient).empty() ? prep : Trimmed(ingredient) + ", " + prep;
-        } else if (StartsWith(lt, "</ingr")) {
+        } else if (textops::StartsWith(lt, "</iprp")) {
+          const std::string prep(textops::TrimBlanks(text));
+          if (!prep.empty())
+            ingredient = textops::TrimBlanks(ingredient).empty()
+                             ? prep
+                             : std::string(textops::TrimBlanks(ingredient)) + ", " + prep;
+        } else if (textops::StartsWith(lt, "</ingr")) {
           endIngredient();
-        } else if (StartsWith(lt, "</dirt")) {
+        } else if (textops::StartsWith(lt, "</dirt")) {
           std::string d = text;
           CollapseSpaces(d);
           b.AddDirectionText(d);
           b.AddDirectionText("");
-        } else if (StartsWith(lt, "</srce")) {
+        } else if (textops::StartsWith(lt, "</srce")) {
           AddNote(b, "Source: ", text);
-        } else if (StartsWith(lt, "<alts")) {
+        } else if (textops::StartsWith(lt, "<alts")) {
           AddNote(b, "Source: ", XmlAttr(tag, "source="));
-        } else if (StartsWith(lt, "</note")) {
+        } else if (textops::StartsWith(lt, "</note")) {
           AddNote(b, "Note: ", text);
-        } else if (StartsWith(lt, "</rcpe")) {
+        } else if (textops::StartsWith(lt, "</rcpe")) {
           if (inRecipe) store();
         }
       });

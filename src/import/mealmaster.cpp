@@ -11,7 +11,7 @@
 #include "import/recipe_builder.h"
 #include "ingredients/ingredient_line.h"
 #include "ingredients/measures.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 namespace {
@@ -21,10 +21,6 @@ constexpr size_t kSplitColumn = 36;  // 1-based column from which a right column
 
 enum State { kSeekTitle = 0, kHeader = 1, kIngredients = 2, kDirections = 3 };
 
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool EndsWith(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
 bool OnlyOf(std::string_view s, char c) {
   return std::all_of(s.begin(), s.end(), [c](char x) { return x == c; });
 }
@@ -43,12 +39,6 @@ bool LooksLikeIngredient(std::string_view raw) {
   for (size_t i = 8; i < 10; ++i)
     if (raw[i] != ' ' && !textops::IsAsciiLetter((unsigned char)raw[i])) return false;
   return digit;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  textops::LowerInPlace(out);
-  return out;
 }
 
 // A section header's text: the marker character stripped from both ends,
@@ -126,8 +116,8 @@ class MealMasterReader {
   // Meal-Master and a recipe; a line of the directions that mentions
   // "Meal-Master" and "recipe" is text.
   static bool IsRecipeHeader(const std::string& lt) {
-    return (StartsWith(lt, "-----") || StartsWith(lt, "mmmmm")) && lt.find("master") != std::string::npos &&
-           lt.find("recipe") != std::string::npos;
+    return (textops::StartsWith(lt, "-----") || textops::StartsWith(lt, "mmmmm")) &&
+           lt.find("master") != std::string::npos && lt.find("recipe") != std::string::npos;
   }
   // The end marker of a recipe: "-----", "mmmmm" or 77 dashes.
   static bool IsEndMarker(const std::string& lt) {
@@ -139,13 +129,13 @@ class MealMasterReader {
     while (!rawView.empty() && rawView.back() == ' ') rawView.remove_suffix(1);
     const std::string raw(rawView);
     const std::string t(textops::TrimSpaces(raw));
-    const std::string lt = Lower(t);
+    const std::string lt = textops::Lower1252Text(t);
     Apply(raw, t, lt);
     previous_ = t;
   }
 
   void Apply(const std::string& raw, const std::string& t, const std::string& lt) {
-    if (state_ == kSeekTitle && StartsWith(lt, "title: ")) {
+    if (state_ == kSeekTitle && textops::StartsWith(lt, "title: ")) {
       title_ = std::string(textops::TrimSpaces(std::string_view(t).substr(7)));
       state_ = kHeader;
       return;
@@ -162,8 +152,8 @@ class MealMasterReader {
         return;
       }
       if (IsRecipeHeader(lt)) afterRecipeHeader_ = true;
-      else if (!t.empty() && !StartsWith(lt, "categories: ") && !StartsWith(lt, "yield: ") &&
-               !StartsWith(lt, "servings: "))
+      else if (!t.empty() && !textops::StartsWith(lt, "categories: ") && !textops::StartsWith(lt, "yield: ") &&
+               !textops::StartsWith(lt, "servings: "))
         afterRecipeHeader_ = false;
     }
     // The header line of the next recipe ends this one, also when it is
@@ -175,28 +165,28 @@ class MealMasterReader {
       afterRecipeHeader_ = true;
       return;
     }
-    if (state_ == kHeader && StartsWith(lt, "categories: ")) {
+    if (state_ == kHeader && textops::StartsWith(lt, "categories: ")) {
       std::string c(textops::TrimSpaces(std::string_view(t).substr(12)));
       category_ = std::string(textops::TrimSpaces(std::string_view(c).substr(0, c.find(','))));
       return;
     }
-    if (state_ == kHeader && (StartsWith(lt, "yield: ") || StartsWith(lt, "servings: "))) {
+    if (state_ == kHeader && (textops::StartsWith(lt, "yield: ") || textops::StartsWith(lt, "servings: "))) {
       servings_ = ValInt(std::string_view(t).substr(t.find(' ') + 1));
       return;
     }
-    if (state_ >= kHeader && (StartsWith(lt, "-----") || StartsWith(lt, "mmmmm")) && EndsWith(lt, "-----") &&
-        !OnlyOf(lt, '-')) {
+    if (state_ >= kHeader && (textops::StartsWith(lt, "-----") || textops::StartsWith(lt, "mmmmm")) &&
+        textops::EndsWith(lt, "-----") && !OnlyOf(lt, '-')) {
       std::string h = lt;
-      if (StartsWith(h, "mmmmm")) h.erase(0, 5);
+      if (textops::StartsWith(h, "mmmmm")) h.erase(0, 5);
       AddHeading(SectionHeading(h, '-', false));
       return;
     }
-    if (state_ >= kHeader && StartsWith(lt, "===") && EndsWith(lt, "===") && !OnlyOf(lt, '=')) {
+    if (state_ >= kHeader && textops::StartsWith(lt, "===") && textops::EndsWith(lt, "===") && !OnlyOf(lt, '=')) {
       AddHeading(SectionHeading(lt, '=', true));
       return;
     }
-    if (state_ == kIngredients && !left_.empty() && previous_.empty() && !StartsWith(lt, "mmmmm") &&
-        !StartsWith(lt, "-----")) {
+    if (state_ == kIngredients && !left_.empty() && previous_.empty() && !textops::StartsWith(lt, "mmmmm") &&
+        !textops::StartsWith(lt, "-----")) {
       state_ = kDirections;
       MoveRightToLeft();
       if (!(directions_.empty() && t.empty()) && directions_.count() < kMaxDirectionLines) directions_.Add(t);
@@ -260,7 +250,7 @@ class MealMasterReader {
     joined.reserve(left_.count());
     for (size_t i = 0; i < left_.count(); ++i) {
       std::string e = left_.Get(i);
-      if (!joined.empty() && StartsWith(e, "-") && !StartsWith(e, "--")) {
+      if (!joined.empty() && textops::StartsWith(e, "-") && !textops::StartsWith(e, "--")) {
         std::string& prev = joined.back();
         while (!prev.empty() && prev.back() == ' ') prev.pop_back();
         prev += ' ';
@@ -285,7 +275,7 @@ class MealMasterReader {
         acc += ' ';
         acc += e;
       }
-      waiting = EndsWith(acc, "-") && !EndsWith(acc, "--");
+      waiting = textops::EndsWith(acc, "-") && !textops::EndsWith(acc, "--");
       if (!waiting) emit(acc);
     }
     // A last entry that still ends in "-" is kept as it stands.

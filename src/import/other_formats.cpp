@@ -10,7 +10,7 @@
 #include "import/reader_support.h"
 #include "import/recipe_builder.h"
 #include "ingredients/ingredient_line.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "web/entities.h"
 
 namespace pantrela {
@@ -36,13 +36,15 @@ namespace {
 
 std::string AfterFirstColon(const std::string& s) {
   size_t c = s.find(':');
-  return c == std::string::npos ? std::string() : Trimmed(std::string_view(s).substr(c + 1));
+  return c == std::string::npos ? std::string() : std::string(textops::TrimBlanks(std::string_view(s).substr(c + 1)));
 }
 std::string AfterLastColon(const std::string& s) {
   size_t c = s.rfind(':');
-  return c == std::string::npos ? std::string() : Trimmed(std::string_view(s).substr(c + 1));
+  return c == std::string::npos ? std::string() : std::string(textops::TrimBlanks(std::string_view(s).substr(c + 1)));
 }
-std::string FirstCategory(const std::string& s) { return Trimmed(std::string_view(s).substr(0, s.find(','))); }
+std::string FirstCategory(const std::string& s) {
+  return std::string(textops::TrimBlanks(std::string_view(s).substr(0, s.find(','))));
+}
 bool OnlyOf(std::string_view s, char c) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [c](char x) { return x == c; });
 }
@@ -97,8 +99,8 @@ class LineFormat {
   void Feed(const std::string& line) {
     std::string raw = line;
     while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
-    const std::string t = Trimmed(raw);
-    Line(raw, t, LowerText(t));
+    const std::string t(textops::TrimBlanks(raw));
+    Line(raw, t, textops::LowerAscii(t));
     previousEmpty_ = t.empty();
   }
 
@@ -152,7 +154,7 @@ class OwnTextFormat : public LineFormat {
   using LineFormat::LineFormat;
   void Line(const std::string&, const std::string& t, const std::string& lt) override {
     if (state_ == 0) {
-      if (Contains(lt, "pantrela") && Contains(lt, "chapter:")) {
+      if (textops::Contains(lt, "pantrela") && textops::Contains(lt, "chapter:")) {
         Begin();
         category_ = Titled(AfterFirstColon(t));
       }
@@ -163,16 +165,16 @@ class OwnTextFormat : public LineFormat {
     const std::string value = AfterLastColon(t);
     const bool number = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
     const bool field = number && (state_ <= 2 || previousEmpty_ || state_ == 5);
-    if (state_ >= 2 && field && StartsWith(lt, "servings:")) {
+    if (state_ >= 2 && field && textops::StartsWith(lt, "servings:")) {
       servings_ = ValInt(AfterLastColon(t));
       Finish();
       return;
     }
-    if (state_ >= 2 && Contains(lt, "exported from pantrela")) {
+    if (state_ >= 2 && textops::Contains(lt, "exported from pantrela")) {
       Finish();
       return;
     }
-    if (state_ >= 2 && field && StartsWith(lt, "photo:")) {
+    if (state_ >= 2 && field && textops::StartsWith(lt, "photo:")) {
       photoSize_ = size_t(std::max(0, ValInt(AfterLastColon(t))));
       photoText_.clear();
       state_ = 5;
@@ -186,7 +188,7 @@ class OwnTextFormat : public LineFormat {
         }
         break;
       case 2:
-        if (StartsWith(t, "=")) state_ = 3;
+        if (textops::StartsWith(t, "=")) state_ = 3;
         break;
       case 3:
         if (lt == ".") state_ = 4;
@@ -221,31 +223,31 @@ class FromScratchFormat : public LineFormat {
  public:
   using LineFormat::LineFormat;
   void Line(const std::string&, const std::string& t, const std::string& lt) override {
-    if (Contains(lt, "recipe begins")) {
+    if (textops::Contains(lt, "recipe begins")) {
       if (state_ != 0 && !title_.empty()) Store();
       Begin();
       return;
     }
     if (state_ == 0) return;
-    if (Contains(lt, "recipe ends")) {
+    if (textops::Contains(lt, "recipe ends")) {
       Store();
       return;
     }
-    if (state_ == 1 && title_.empty() && StartsWith(lt, "title  ")) {
+    if (state_ == 1 && title_.empty() && textops::StartsWith(lt, "title  ")) {
       title_ = AfterFirstColon(t);
       state_ = 2;
-    } else if (state_ == 2 && StartsWith(lt, "keywords ")) {
+    } else if (state_ == 2 && textops::StartsWith(lt, "keywords ")) {
       std::string c = FirstCategory(AfterFirstColon(t));
       category_ = Titled(c.substr(0, c.find(' ')));
-    } else if (state_ == 2 && StartsWith(lt, "serves ")) {
+    } else if (state_ == 2 && textops::StartsWith(lt, "serves ")) {
       servings_ = ValInt(AfterLastColon(t));
-    } else if (state_ == 2 && StartsWith(lt, "ingredients:")) {
+    } else if (state_ == 2 && textops::StartsWith(lt, "ingredients:")) {
       state_ = 3;
-    } else if (state_ == 3 && StartsWith(lt, "instructions:")) {
+    } else if (state_ == 3 && textops::StartsWith(lt, "instructions:")) {
       state_ = 4;
     } else if (state_ == 3) {
       if (!t.empty()) Ingredient(t);
-    } else if (state_ >= 4 && StartsWith(lt, "notes:")) {
+    } else if (state_ >= 4 && textops::StartsWith(lt, "notes:")) {
       // Notes become a paragraph of the directions when there are any.
       state_ = 5;
       notesStarted_ = false;
@@ -281,23 +283,23 @@ class CookbookWizardFormat : public LineFormat {
   using LineFormat::LineFormat;
   void Line(const std::string&, const std::string& t, const std::string& lt) override {
     if (state_ == 0) {
-      if (Contains(lt, "exported from") && Contains(lt, "cookbook wizard")) Begin();
+      if (textops::Contains(lt, "exported from") && textops::Contains(lt, "cookbook wizard")) Begin();
       return;
     }
-    if (Contains(lt, "----------")) {
+    if (textops::Contains(lt, "----------")) {
       Store();
       return;
     }
-    if (state_ == 1 && title_.empty() && StartsWith(lt, "recipe name")) {
+    if (state_ == 1 && title_.empty() && textops::StartsWith(lt, "recipe name")) {
       title_ = AfterFirstColon(t);
       state_ = 2;
-    } else if (state_ == 2 && StartsWith(lt, "category")) {
+    } else if (state_ == 2 && textops::StartsWith(lt, "category")) {
       if (category_.empty()) category_ = FirstCategory(AfterFirstColon(t));
-    } else if (state_ == 2 && StartsWith(lt, "servings")) {
+    } else if (state_ == 2 && textops::StartsWith(lt, "servings")) {
       servings_ = ValInt(AfterFirstColon(t));
-    } else if (state_ == 2 && StartsWith(lt, "ingredients:")) {
+    } else if (state_ == 2 && textops::StartsWith(lt, "ingredients:")) {
       state_ = 3;
-    } else if (state_ == 3 && StartsWith(lt, "instructions:")) {
+    } else if (state_ == 3 && textops::StartsWith(lt, "instructions:")) {
       state_ = 4;
     } else if (state_ == 3) {
       if (!t.empty()) Ingredient(t);
@@ -318,7 +320,7 @@ class CompuChefFormat : public LineFormat {
  public:
   using LineFormat::LineFormat;
   void Line(const std::string&, const std::string& t, const std::string& lt) override {
-    if (Contains(lt, "recipe via compu-chef")) {
+    if (textops::Contains(lt, "recipe via compu-chef")) {
       if (state_ != 0) Store();
       return;
     }
@@ -326,24 +328,26 @@ class CompuChefFormat : public LineFormat {
       if (OnlyOf(lt, '*')) Begin();
       return;
     }
-    if (state_ == 1 && title_.empty() && StartsWith(lt, "*****") && EndsWith(lt, "*****") && !OnlyOf(lt, '*')) {
+    if (state_ == 1 && title_.empty() && textops::StartsWith(lt, "*****") && textops::EndsWith(lt, "*****") &&
+        !OnlyOf(lt, '*')) {
       std::string s = t;
       s.erase(0, s.find_first_not_of('*'));
       s.erase(s.find_last_not_of('*') + 1);
-      title_ = Trimmed(s);
+      title_ = textops::TrimBlanks(s);
       state_ = 2;
-    } else if (state_ == 2 && StartsWith(lt, "categories")) {
+    } else if (state_ == 2 && textops::StartsWith(lt, "categories")) {
       category_ = FirstCategory(AfterFirstColon(t));
       state_ = 3;
-    } else if ((state_ == 2 || state_ == 3) && Contains(lt, "number of servings")) {
+    } else if ((state_ == 2 || state_ == 3) && textops::Contains(lt, "number of servings")) {
       servings_ = ValInt(AfterFirstColon(t));
       state_ = 3;
-    } else if ((state_ == 2 || state_ == 3) && StartsWith(lt, "ingredients") && EndsWith(lt, "-----")) {
+    } else if ((state_ == 2 || state_ == 3) && textops::StartsWith(lt, "ingredients") &&
+               textops::EndsWith(lt, "-----")) {
       state_ = 4;
     } else if (state_ == 4) {
       // The ingredients end at the first empty line after them, or at a
       // rule that heads the directions.
-      if (EndsWith(lt, "-----")) state_ = 5;
+      if (textops::EndsWith(lt, "-----")) state_ = 5;
       else if (t.empty()) state_ = ingredientsSeen_ ? 5 : 4;
       else {
         Ingredient(t);
@@ -370,19 +374,21 @@ class BigOvenFormat : public LineFormat {
  public:
   using LineFormat::LineFormat;
   void Line(const std::string&, const std::string& t, const std::string& lt) override {
-    if (StartsWith(lt, "-=") && Contains(lt, "exported") && Contains(lt, "bigoven")) {
+    if (textops::StartsWith(lt, "-=") && textops::Contains(lt, "exported") && textops::Contains(lt, "bigoven")) {
       if (state_ != 0) Store();
       Begin();
       return;
     }
     if (state_ == 0) return;
-    if (Contains(lt, "recipe can be pasted") && Contains(lt, "bigoven")) {
+    if (textops::Contains(lt, "recipe can be pasted") && textops::Contains(lt, "bigoven")) {
       Store();
       return;
     }
-    if (StartsWith(lt, "-=") && EndsWith(lt, "=-")) {
-      if (Contains(lt, "ingredient")) state_ = 4;
-      else if (Contains(lt, "instruction") || Contains(lt, "direction") || Contains(lt, "method")) state_ = 5;
+    if (textops::StartsWith(lt, "-=") && textops::EndsWith(lt, "=-")) {
+      if (textops::Contains(lt, "ingredient")) state_ = 4;
+      else if (textops::Contains(lt, "instruction") || textops::Contains(lt, "direction") ||
+               textops::Contains(lt, "method"))
+        state_ = 5;
       return;
     }
     if (state_ == 1) {
@@ -392,10 +398,10 @@ class BigOvenFormat : public LineFormat {
       }
       return;
     }
-    if ((state_ == 2 || state_ == 3) && StartsWith(lt, "serving size")) {
+    if ((state_ == 2 || state_ == 3) && textops::StartsWith(lt, "serving size")) {
       servings_ = ValInt(AfterFirstColon(t));
       state_ = 3;
-    } else if ((state_ == 2 || state_ == 3) && StartsWith(lt, "categories")) {
+    } else if ((state_ == 2 || state_ == 3) && textops::StartsWith(lt, "categories")) {
       category_ = FirstCategory(AfterFirstColon(t));
       state_ = 3;
     } else if (state_ == 2 || state_ == 3) {
@@ -427,15 +433,15 @@ class TitleCategoryFormat : public LineFormat {
  public:
   TitleCategoryFormat(RecipeBuilder& b, bool processor) : LineFormat(b), processor_(processor) {}
   void Line(const std::string&, const std::string& t, const std::string& lt) override {
-    const bool start = processor_ ? StartsWith(lt, "rpw") && Contains(lt, "-----")
-                                  : StartsWith(lt, "@@@@@") && Contains(lt, "now you're cooking");
+    const bool start = processor_ ? textops::StartsWith(lt, "rpw") && textops::Contains(lt, "-----")
+                                  : textops::StartsWith(lt, "@@@@@") && textops::Contains(lt, "now you're cooking");
     if (start) {
       if (state_ != 0) Store(true);
       Begin();
       return;
     }
     if (state_ == 0) return;
-    const bool end = processor_ ? StartsWith(lt, "+++") : Contains(lt, "exported from");
+    const bool end = processor_ ? textops::StartsWith(lt, "+++") : textops::Contains(lt, "exported from");
     if (end) {
       Store(true);
       return;
@@ -463,8 +469,9 @@ class TitleCategoryFormat : public LineFormat {
         break;
       case 5:
         // Nutrition links and analyses are the program's own data.
-        if (StartsWith(lt, "nyc nutri")) break;
-        if (StartsWith(lt, "yield:") || StartsWith(lt, "servings:")) servings_ = ValInt(AfterFirstColon(t));
+        if (textops::StartsWith(lt, "nyc nutri")) break;
+        if (textops::StartsWith(lt, "yield:") || textops::StartsWith(lt, "servings:"))
+          servings_ = ValInt(AfterFirstColon(t));
         Direction(t);
         break;
     }
@@ -484,14 +491,14 @@ class AccuChefFormat : public LineFormat {
  public:
   using LineFormat::LineFormat;
   void Line(const std::string& raw, const std::string&, const std::string& lt) override {
-    if (StartsWith(lt, "*****") && Contains(lt, "accuchef")) {
+    if (textops::StartsWith(lt, "*****") && textops::Contains(lt, "accuchef")) {
       if (state_ != 0 && !title_.empty()) Finish();
       Begin();
       return;
     }
     if (state_ == 0 || raw.empty()) return;
     const char code = char(textops::Lower1252((unsigned char)raw[0]));
-    const std::string value = Trimmed(std::string_view(raw).substr(1));
+    const std::string value(textops::TrimBlanks(std::string_view(raw).substr(1)));
     switch (code) {
       case 'a':
         if (title_.empty()) title_ = value;
@@ -519,7 +526,7 @@ class AccuChefFormat : public LineFormat {
         Paragraph(value);
         break;
       case 'z':
-        if (Contains(lt, "recipe definition")) Finish();
+        if (textops::Contains(lt, "recipe definition")) Finish();
         break;
     }
   }
@@ -530,13 +537,13 @@ class AccuChefFormat : public LineFormat {
  private:
   void EndIngredient() {
     if (!open_) return;
-    std::string line = Trimmed(amount_ + " " + item_);
+    std::string line(textops::TrimBlanks(amount_ + " " + item_));
     if (!prep_.empty()) line += ", " + prep_;
-    const std::string l = LowerText(line);
-    if (EndsWith(l, "-----") && !OnlyOf(l, '-')) {
+    const std::string l = textops::LowerAscii(line);
+    if (textops::EndsWith(l, "-----") && !OnlyOf(l, '-')) {
       std::string h = line;
       h.erase(h.find_last_not_of('-') + 1);
-      Heading(Trimmed(h));
+      Heading(std::string(textops::TrimBlanks(h)));
     } else if (!line.empty()) {
       Ingredient(line);
     }
@@ -560,10 +567,10 @@ class ComputerCuisineFormat : public LineFormat {
  public:
   using LineFormat::LineFormat;
   void Line(const std::string& raw, const std::string& t, const std::string& lt) override {
-    if (StartsWith(lt, "recipe:")) {
+    if (textops::StartsWith(lt, "recipe:")) {
       if (state_ != 0) Store();
       Begin();
-      title_ = Trimmed(std::string_view(t).substr(7));
+      title_ = textops::TrimBlanks(std::string_view(t).substr(7));
       return;
     }
     if (state_ == 0) return;
@@ -571,20 +578,20 @@ class ComputerCuisineFormat : public LineFormat {
       Store();
       return;
     }
-    if (state_ == 1 && StartsWith(lt, "type:")) {
+    if (state_ == 1 && textops::StartsWith(lt, "type:")) {
       category_ = FirstCategory(AfterFirstColon(t));
-    } else if (state_ == 1 && StartsWith(lt, "style:")) {
+    } else if (state_ == 1 && textops::StartsWith(lt, "style:")) {
       if (category_.empty()) category_ = FirstCategory(AfterFirstColon(t));
-    } else if (state_ == 1 && StartsWith(lt, "serves:")) {
+    } else if (state_ == 1 && textops::StartsWith(lt, "serves:")) {
       servings_ = ValInt(AfterFirstColon(t));
-    } else if (StartsWith(lt, "ingredients:")) {
+    } else if (textops::StartsWith(lt, "ingredients:")) {
       state_ = 3;
-    } else if (StartsWith(lt, "method:")) {
+    } else if (textops::StartsWith(lt, "method:")) {
       state_ = 4;
     } else if (state_ == 3) {
       if (!t.empty()) Ingredient(t);
     } else if (state_ == 4) {
-      if (StartsWith(lt, "recipe source") || StartsWith(lt, "recipe notes")) {
+      if (textops::StartsWith(lt, "recipe source") || textops::StartsWith(lt, "recipe notes")) {
         if (!AfterFirstColon(t).empty()) {
           b_.AddDirectionText("");
           b_.AddDirectionText(t + "\r\r");
@@ -607,7 +614,7 @@ class CookwareDeluxeFormat : public LineFormat {
  public:
   using LineFormat::LineFormat;
   void Line(const std::string&, const std::string& t, const std::string& lt) override {
-    if (Contains(lt, "exported from cookware deluxe")) {
+    if (textops::Contains(lt, "exported from cookware deluxe")) {
       if (state_ != 0) Store();
       return;
     }
@@ -619,12 +626,12 @@ class CookwareDeluxeFormat : public LineFormat {
       }
       return;
     }
-    if (StartsWith(lt, "servings:")) {
+    if (textops::StartsWith(lt, "servings:")) {
       servings_ = ValInt(AfterLastColon(t));
       fields_ = true;
       return;
     }
-    if (StartsWith(lt, "course:")) {
+    if (textops::StartsWith(lt, "course:")) {
       category_ = FirstCategory(AfterFirstColon(t));
       fields_ = true;
       return;
@@ -661,8 +668,8 @@ class CookwareDeluxeFormat : public LineFormat {
       if (ingredientsSeen_) state_ = 4;
       return;
     }
-    if (EndsWith(t, " ----")) {
-      Heading(Trimmed(t.substr(0, t.size() - 5)));
+    if (textops::EndsWith(t, " ----")) {
+      Heading(std::string(textops::TrimBlanks(t.substr(0, t.size() - 5))));
       return;
     }
     Ingredient(t);
@@ -700,7 +707,7 @@ std::string WordsCapitalised(std::string s) {
 
 // The recipe part of a record key: the key without its trailing letters.
 std::string KeyBase(std::string key) {
-  key = Trimmed(key);
+  key = textops::TrimBlanks(key);
   while (!key.empty() && textops::IsAsciiLetter((unsigned char)key.back())) key.pop_back();
   return key;
 }
@@ -784,25 +791,25 @@ void ImportEdnasCookbook(RecipeBuilder& b, const std::string& file, const std::s
     const std::string_view rec(bytes.data() + at, kEdnaRecordSize);
     const std::string key = CountedText(rec, 2, 6);
     const std::string base = KeyBase(key);
-    const std::string recTitle = WordsCapitalised(Trimmed(CountedText(rec, 77, 40)));
-    if (LowerText(recTitle) == "name of recipe") continue;  // the record of field captions
+    const std::string recTitle = WordsCapitalised(std::string(textops::TrimBlanks(CountedText(rec, 77, 40))));
+    if (textops::LowerAscii(recTitle) == "name of recipe") continue;  // the record of field captions
     if (!open || base.empty() || base != previousBase) {
       store();
       b.ResetImportRecipe();
       b.SetEntryPosition("record " + Plain(number));
       open = true;
       title = recTitle;
-      category = WordsCapitalised(Trimmed(CountedText(rec, 9, 16)));
-      extra = Trimmed(CountedText(rec, 26, 50));
+      category = WordsCapitalised(std::string(textops::TrimBlanks(CountedText(rec, 9, 16))));
+      extra = textops::TrimBlanks(CountedText(rec, 26, 50));
     }
     previousBase = base;
     for (size_t i = 0; i < 12; ++i) {
-      std::string line = LowerText(Trimmed(CountedText(rec, 118 + 34 * i, 33)));
+      std::string line = textops::LowerAscii(textops::TrimBlanks(CountedText(rec, 118 + 34 * i, 33)));
       if (!line.empty()) AddIngredientLine(b, line);
     }
     for (size_t i = 0; i < 12; ++i) {
       const std::string line = CountedText(rec, 526 + 71 * i, 70);
-      if (!Trimmed(line).empty()) b.AddDirectionText(line);
+      if (!textops::TrimBlanks(line).empty()) b.AddDirectionText(line);
     }
   }
   store();
@@ -832,7 +839,7 @@ void ImportInformationText(RecipeBuilder& b, const std::string& file, const std:
   TitleCase(title);
   b.ResetImportRecipe();
   b.SetEntryPosition("the whole file");
-  if (Trimmed(text).find_first_not_of('\r') == std::string::npos) {
+  if (textops::TrimBlanks(text).find_first_not_of('\r') == std::string::npos) {
     b.NoteSkipped("the file holds no text");
     return;
   }

@@ -3,6 +3,7 @@
 #include "database/photo.h"
 #include "foundation/context.h"
 #include "foundation/file.h"
+#include "foundation/text.h"
 #include "import/recipe_builder.h"
 #include "ingredients/ingredient_line.h"
 #include "ingredients/measures.h"
@@ -71,7 +72,7 @@ std::string DecodeBase64(std::string_view text, size_t limit) {
 }
 
 std::string XmlAttr(std::string_view tag, std::string_view name) {
-  const std::string lower = LowerText(tag);
+  const std::string lower = textops::LowerAscii(tag);
   size_t at = 0;
   while ((at = lower.find(name, at)) != std::string::npos) {
     const unsigned char before = at == 0 ? ' ' : (unsigned char)lower[at - 1];
@@ -110,26 +111,6 @@ bool PhotoFromBytes(RecipeBuilder& builder, std::string_view bytes, const std::s
 std::string FolderOf(const std::string& path) {
   size_t cut = path.find_last_of('/');
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-std::string LowerText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return out;
-}
-
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-bool EndsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
-
-std::string Trimmed(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return std::string(s.substr(a, b - a));
 }
 
 }  // namespace pantrela

@@ -63,12 +63,5 @@ bool PhotoFromFile(RecipeBuilder& builder, const std::string& path);
 
 // The folder part of a path, with its "/" ("" when there is none).
 std::string FolderOf(const std::string& path);
-// ASCII lower case.
-std::string LowerText(std::string_view s);
-bool StartsWith(std::string_view s, std::string_view prefix);
-bool EndsWith(std::string_view s, std::string_view suffix);
-bool Contains(std::string_view s, std::string_view part);
-// Leading and trailing blanks and tabs.
-std::string Trimmed(std::string_view s);
 
 }  // namespace pantrela

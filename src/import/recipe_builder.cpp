@@ -7,7 +7,7 @@
 #include "foundation/numtext.h"
 #include "ingredients/ingredient_line.h"
 #include "ingredients/measures.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "web/entities.h"
 
 namespace pantrela {
@@ -25,13 +25,6 @@ void AppendWithin(std::string& target, std::string_view piece) {
 // Drops every byte below 32 except CR.
 void DropControls(std::string& s) {
   s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return (unsigned char)c < 32 && c != '\r'; }), s.end());
-}
-
-bool EndsWithFolded(std::string_view s, std::string_view tail) {
-  if (s.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i)
-    if (textops::Lower1252((unsigned char)s[s.size() - tail.size() + i]) != (unsigned char)tail[i]) return false;
-  return true;
 }
 
 // Drops a leading label word ("TITLE", "RECIPE") with its ":". Only a
@@ -97,7 +90,7 @@ std::string CleanImportTitle(std::string title) {
   if (!title.empty() && title[0] == '.') title.erase(0, 1);
   if (title.size() >= 2 && title.front() == '*' && title.back() == '*') title = title.substr(1, title.size() - 2);
   else if (title == "*") title.clear();
-  if (EndsWithFolded(title, "recipe")) {
+  if (textops::EndsWithCaseless(title, "recipe")) {
     title.resize(title.size() - 6);
     textops::TrimSpacesInPlace(title);
   }

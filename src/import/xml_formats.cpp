@@ -5,6 +5,7 @@
 #include "foundation/context.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
+#include "foundation/text.h"
 #include "import/reader_support.h"
 #include "import/recipe_builder.h"
 #include "ingredients/ingredient_line.h"
@@ -65,8 +66,8 @@ void ImportRecipeMl(RecipeBuilder& b, const std::string& file, const std::string
   WalkXmlFile(
       b.ctx(), file, [&](size_t pos, size_t size) { return run.Stop(pos, size); },
       [&](std::string& text, std::string& tag, std::string& lt) {
-        const std::string t = Trimmed(text);
-        if (lt == "<recipe>" || StartsWith(lt, "<recipe ")) {
+        const std::string t(textops::TrimBlanks(text));
+        if (lt == "<recipe>" || textops::StartsWith(lt, "<recipe ")) {
           close();
           started = true;
           b.SetEntryPosition("recipe " + Plain(++number));
@@ -105,17 +106,18 @@ void ImportRecipeMl(RecipeBuilder& b, const std::string& file, const std::string
         } else if (lt == "</item>") {
           item = t;
         } else if (lt == "</ing>") {
-          if (!qty.empty() || !unit.empty() || !item.empty()) AddIngredientLine(b, Trimmed(qty + " " + unit + " " + item));
+          if (!qty.empty() || !unit.empty() || !item.empty())
+            AddIngredientLine(b, textops::TrimBlanks(qty + " " + unit + " " + item));
           qty.clear();
           unit.clear();
           item.clear();
         } else if (lt == "</step>") {
           std::string s = text;
           for (size_t at; (at = s.find('\r')) != std::string::npos;) s.erase(at, 1);
-          b.AddDirectionText(Trimmed(s) + "\r\r");
-        } else if (StartsWith(lt, "<img ") || StartsWith(lt, "<photo ")) {
+          b.AddDirectionText(std::string(textops::TrimBlanks(s)) + "\r\r");
+        } else if (textops::StartsWith(lt, "<img ") || textops::StartsWith(lt, "<photo ")) {
           // A picture file next to the recipe file becomes the photo.
-          const std::string name = BareName(Trimmed(XmlAttr(tag, "src=")));
+          const std::string name = BareName(std::string(textops::TrimBlanks(XmlAttr(tag, "src="))));
           if (!name.empty() && b.record().photo.empty()) PhotoFromFile(b, folder + name);
         }
       });
@@ -143,7 +145,7 @@ void ImportLivingCookbook(RecipeBuilder& b, const std::string& file, const std::
   int64_t number = 0;
   bool photoTaken = false, inRecipe = false;
   auto finish = [&] {
-    if (!Trimmed(title).empty()) {
+    if (!textops::TrimBlanks(title).empty()) {
       if (!comments.empty()) {
         b.AddDirectionText("");
         b.AddDirectionText("Comments:");
@@ -167,12 +169,12 @@ void ImportLivingCookbook(RecipeBuilder& b, const std::string& file, const std::
       b.ctx(), file, [&](size_t pos, size_t size) { return run.Stop(pos, size); },
       [&](std::string_view rawText, std::string_view rawTag) {
         const std::string tag(rawTag);
-        const std::string lt = LowerText(tag);
-        if (Contains(lt, "<cookbookchapter ")) {
+        const std::string lt = textops::LowerAscii(tag);
+        if (textops::Contains(lt, "<cookbookchapter ")) {
           addEntry(chapters, tag);
-        } else if (Contains(lt, "<cookbook ") && Contains(lt, "name=")) {
+        } else if (textops::Contains(lt, "<cookbook ") && textops::Contains(lt, "name=")) {
           addEntry(cookbooks, tag);
-        } else if (Contains(lt, "<recipe ") && Contains(lt, "name=")) {
+        } else if (textops::Contains(lt, "<recipe ") && textops::Contains(lt, "name=")) {
           if (inRecipe) finish();
           b.ResetImportRecipe();
           inRecipe = true;
@@ -184,34 +186,34 @@ void ImportLivingCookbook(RecipeBuilder& b, const std::string& file, const std::
           comments = Decoded(XmlAttr(tag, "comments="));
           host = XmlAttr(tag, "webpage=");
           for (const char* scheme : {"http://", "https://"})
-            if (StartsWith(LowerText(host), scheme)) host.erase(0, std::string_view(scheme).size());
+            if (textops::StartsWith(textops::LowerAscii(host), scheme)) host.erase(0, std::string_view(scheme).size());
           host = host.substr(0, host.find('/'));
           category = lookup(chapters, XmlAttr(tag, "cookbookchapterid="));
           if (category.empty()) category = lookup(cookbooks, XmlAttr(tag, "cookbookid="));
           // A recipe written as one empty element has nothing more to come.
-          if (EndsWith(lt, "/>")) finish();
-        } else if (Contains(lt, "<recipeingredient ")) {
+          if (textops::EndsWith(lt, "/>")) finish();
+        } else if (textops::Contains(lt, "<recipeingredient ")) {
           const std::string d = Decoded(tag);
-          AddIngredientLine(b, Trimmed(XmlAttr(d, "quantity=") + " " + XmlAttr(d, "unit=") + " " +
+          AddIngredientLine(b, textops::TrimBlanks(XmlAttr(d, "quantity=") + " " + XmlAttr(d, "unit=") + " " +
                                        XmlAttr(d, "ingredient=")));
-        } else if (Contains(lt, "</recipeprocedure") || Contains(lt, "</proceduretext")) {
-          b.AddDirectionText(Trimmed(Decoded(std::string(rawText))));
-        } else if (Contains(lt, "</recipeauthornote")) {
+        } else if (textops::Contains(lt, "</recipeprocedure") || textops::Contains(lt, "</proceduretext")) {
+          b.AddDirectionText(std::string(textops::TrimBlanks(Decoded(std::string(rawText)))));
+        } else if (textops::Contains(lt, "</recipeauthornote")) {
           b.AddDirectionText("");
-          b.AddDirectionText(Trimmed(Decoded(std::string(rawText))));
-        } else if (Contains(lt, "<recipeimage") && !Contains(lt, "<recipeimages>")) {
-          fileType = Trimmed(XmlAttr(tag, "filetype="));
-        } else if (Contains(lt, "</recipeimage") && !Contains(lt, "</recipeimages") && !photoTaken) {
+          b.AddDirectionText(std::string(textops::TrimBlanks(Decoded(std::string(rawText)))));
+        } else if (textops::Contains(lt, "<recipeimage") && !textops::Contains(lt, "<recipeimages>")) {
+          fileType = textops::TrimBlanks(XmlAttr(tag, "filetype="));
+        } else if (textops::Contains(lt, "</recipeimage") && !textops::Contains(lt, "</recipeimages") && !photoTaken) {
           const std::string bytes = DecodeBase64(rawText);
           const std::string type = BareName(fileType);
           if (!type.empty() && !bytes.empty()) {
             photoTaken = PhotoFromBytes(b, bytes, "Picture" + Plain(int64_t(pictures++)) + "." + type);
           }
-        } else if (Contains(lt, "</recipe>")) {
+        } else if (textops::Contains(lt, "</recipe>")) {
           if (inRecipe) finish();
         }
       });
-  if (inRecipe && !Trimmed(title).empty()) finish();
+  if (inRecipe && !textops::TrimBlanks(title).empty()) finish();
 }
 
 namespace {
@@ -225,8 +227,8 @@ class MacGourmetReader {
   explicit MacGourmetReader(RecipeBuilder& b) : b_(b) {}
 
   void Tag(std::string& text, std::string& lt) {
-    if (Contains(lt, "</key>")) {
-      key_ = LowerText(Trimmed(text));
+    if (textops::Contains(lt, "</key>")) {
+      key_ = textops::LowerAscii(textops::TrimBlanks(text));
       b_.ctx().Log("XML KEY: " + key_);
       return;
     }
@@ -312,31 +314,32 @@ class MacGourmetReader {
     const std::string branch = Branch();
     const bool atRecipe = int(frames_.size()) - 1 == RecipeDepth();
     if (atRecipe) {
-      if (key == "name") title_ = Trimmed(text);
-      else if (key == "servings") servings_ = ValInt(Trimmed(text));
-      else if (key == "category" && category_.empty()) category_ = Trimmed(text);
-      else if (key == "keywords" && keywords_.empty()) keywords_ = Trimmed(text);
+      if (key == "name") title_ = textops::TrimBlanks(text);
+      else if (key == "servings") servings_ = ValInt(textops::TrimBlanks(text));
+      else if (key == "category" && category_.empty()) category_ = textops::TrimBlanks(text);
+      else if (key == "keywords" && keywords_.empty()) keywords_ = textops::TrimBlanks(text);
       else if (key == "directions") AddParagraph(text);
       else if (key == "note") AddParagraph(text);
-      else if (key == "source" && !Trimmed(text).empty()) AddParagraph("Source: " + Trimmed(text));
+      else if (key == "source" && !textops::TrimBlanks(text).empty())
+        AddParagraph("Source: " + std::string(textops::TrimBlanks(text)));
       else if (key == "image" && data && b_.record().photo.empty()) PhotoFromBytes(b_, DecodeBase64(text), "temp.jpg");
       return;
     }
     if (branch == "ingredients") {
-      if (key == "quantity") quantity_ = Trimmed(text);
-      else if (key == "measurement") measurement_ = Trimmed(text);
-      else if (key == "description") description_ = Trimmed(text);
-      else if (key == "direction") direction_ = Trimmed(text);
+      if (key == "quantity") quantity_ = textops::TrimBlanks(text);
+      else if (key == "measurement") measurement_ = textops::TrimBlanks(text);
+      else if (key == "description") description_ = textops::TrimBlanks(text);
+      else if (key == "direction") direction_ = textops::TrimBlanks(text);
       else if (key == "is_divider") divider_ = text == "true";
     } else if (branch == "directions_list" || branch == "directions") {
       if (key == "direction_text" || key == "directions") AddParagraph(text);
     } else if (branch == "categories") {
-      if (key == "name" && category_.empty()) category_ = Trimmed(text);
+      if (key == "name" && category_.empty()) category_ = textops::TrimBlanks(text);
     }
   }
 
   void AddParagraph(const std::string& text) {
-    std::string t = Trimmed(text);
+    std::string t(textops::TrimBlanks(text));
     if (t.empty()) return;
     b_.AddDirectionText(t);
     b_.AddDirectionText("");
@@ -349,7 +352,7 @@ class MacGourmetReader {
     } else if (!quantity_.empty() || !measurement_.empty() || !description_.empty()) {
       std::string line = quantity_ + " " + measurement_ + " " + description_;
       if (!direction_.empty()) line += ", " + direction_;
-      ParsedIngredient p = ParseIngredientLine(Trimmed(line), 1.0, b_.ctx().settings);
+      ParsedIngredient p = ParseIngredientLine(textops::TrimBlanks(line), 1.0, b_.ctx().settings);
       std::string formatted = FormatIngredientLine(p.quantity, p.unit, p.item);
       DecodeEntities(formatted);
       b_.AddIngredientText(formatted + "\r");
@@ -359,8 +362,8 @@ class MacGourmetReader {
 
   void EndRecipe() {
     std::string category = category_.empty() ? keywords_ : category_;
-    category = Trimmed(category.substr(0, category.find(',')));
-    if (!Trimmed(title_).empty()) {
+    category = textops::TrimBlanks(category.substr(0, category.find(',')));
+    if (!textops::TrimBlanks(title_).empty()) {
       int64_t ch = 0;
       b_.StoreImportedRecipe("", title_, category, servings_, ch);
     } else {

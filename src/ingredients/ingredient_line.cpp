@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "foundation/numtext.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/numtext.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 

@@ -343,16 +343,125 @@ bool Window::PumpTimeout(int ms) {
   return true;
 }
 
-void Window::Record(const SDL_Event& e) {
-  // Reset at every message, then read the modifier state again.
-  in_.wheelSteps = 0;
-  in_.charKey = 0;
-  in_.pressed = in_.released = in_.keyDown = in_.keyUp = in_.moved = in_.timer = false;
-  in_.any = true;
-  SDL_Keymod mod = SDL_GetModState();
-  in_.shift = (mod & KMOD_SHIFT) != 0;
-  in_.ctrl = (mod & KMOD_CTRL) != 0;
+namespace {
 
+// Every message starts afresh: the wheel steps, the character key and the
+// kinds of message are cleared, and Shift and Ctrl read again.
+void StartMessage(InputState& in) {
+  in.wheelSteps = 0;
+  in.charKey = 0;
+  in.pressed = in.released = in.keyDown = in.keyUp = in.moved = in.timer = false;
+  in.any = true;
+  SDL_Keymod mod = SDL_GetModState();
+  in.shift = (mod & KMOD_SHIFT) != 0;
+  in.ctrl = (mod & KMOD_CTRL) != 0;
+}
+
+// Size and state messages (the window's size may not change while busy).
+bool IsSizeEvent(uint8_t event) {
+  return event == SDL_WINDOWEVENT_SIZE_CHANGED || event == SDL_WINDOWEVENT_RESIZED ||
+         event == SDL_WINDOWEVENT_MAXIMIZED || event == SDL_WINDOWEVENT_MINIMIZED ||
+         event == SDL_WINDOWEVENT_RESTORED;
+}
+
+// Window messages other than moves and size changes.
+void RecordWindowNotice(Window& window, const SDL_Event& e, std::atomic<int>& quit, std::set<int>& keysDown) {
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      quit = 1;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Key-up messages may never come for keys held while leaving.
+      keysDown.clear();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      if (window.onExpose) window.onExpose();
+      break;
+    default:
+      // Focus gained and the like: the clipboard watch looks at them.
+      if (window.onOther) window.onOther(e);
+      break;
+  }
+}
+
+void RecordText(InputState& in, const SDL_TextInputEvent& text) {
+  std::string ansi = AnsiFromUtf8(text.text);
+  if (!ansi.empty()) in.charKey = static_cast<unsigned char>(ansi[0]);
+  // Several characters at once (an input method): one message each.
+  for (size_t i = 1; i < ansi.size(); ++i) {
+    SDL_Event more{};
+    more.type = SDL_TEXTINPUT;
+    more.text.windowID = text.windowID;
+    std::string one = Utf8FromAnsi(ansi.substr(i, 1));
+    SDL_strlcpy(more.text.text, one.c_str(), sizeof(more.text.text));
+    SDL_PushEvent(&more);
+  }
+}
+
+void RecordKeyDown(InputState& in, std::set<int>& keysDown, const SDL_Keysym& key) {
+  const SDL_Keycode k = key.sym;
+  keysDown.insert(k);
+  in.keyDown = true;
+  const bool ctrl = (key.mod & KMOD_CTRL) != 0 || in.ctrl;
+  in.ctrl = ctrl;
+  in.shift = in.shift || (key.mod & KMOD_SHIFT) != 0;
+  if (k == SDLK_LSHIFT || k == SDLK_RSHIFT || k == SDLK_LCTRL || k == SDLK_RCTRL) {
+    in.virtualKey = 0;
+    return;
+  }
+  in.virtualKey = VirtualKeyOf(k);
+  // The character messages the text input does not send.
+  if (k == SDLK_RETURN || k == SDLK_KP_ENTER) in.charKey = kCharEnter;
+  else if (k == SDLK_ESCAPE) in.charKey = kCharEscape;
+  else if (k == SDLK_BACKSPACE) in.charKey = kCharBackspace;
+  else if (k == SDLK_TAB) in.charKey = kCharTab;
+  else if (ctrl && k >= 'a' && k <= 'z') in.charKey = k - 'a' + 1;
+}
+
+void RecordKeyUp(InputState& in, std::set<int>& keysDown, const SDL_Keysym& key) {
+  keysDown.erase(key.sym);
+  in.virtualKey = 0;
+  in.charKey = 0;
+  in.keyUp = true;
+}
+
+void RecordButtonDown(Window& window, const SDL_MouseButtonEvent& button) {
+  InputState& in = window.Input();
+  in.mouseX = button.x;
+  in.mouseY = button.y;
+  const int held = button.button == SDL_BUTTON_LEFT ? 1 : button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+  if (held == 0) return;
+  // The release timer of an earlier click must not clear this press.
+  in.heldButton = held;
+  window.KillTimer(kTimerButtonRelease);
+  in.pressed = true;
+}
+
+void RecordButtonUp(Window& window, const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) return;
+  window.SetTimer(kTimerButtonRelease, 50);
+  window.Input().released = true;
+}
+
+// Wheel deltas add up until a notch (120) is reached, and a turn the other
+// way starts afresh; a notch scrolls kWheelScrollLines lines, one with Ctrl.
+void RecordWheel(InputState& in, const SDL_MouseWheelEvent& wheel) {
+  int delta = wheel.y * 120;
+  if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+  if ((delta > 0 && in.wheelAccumulator < 0) || (delta < 0 && in.wheelAccumulator > 0)) in.wheelAccumulator = 0;
+  in.wheelAccumulator += delta;
+  if (std::abs(in.wheelAccumulator) >= 120) {
+    int steps = static_cast<int>(std::lround(in.wheelAccumulator / 120.0));
+    in.wheelAccumulator -= steps * 120;
+    in.wheelSteps = steps * (in.ctrl ? 1 : kWheelScrollLines);
+  }
+  in.heldButton = 0;
+}
+
+}  // namespace
+
+void Window::Record(const SDL_Event& e) {
+  StartMessage(in_);
   if (e.type == timerEvent_) {
     // A timer message queued before the timer was killed is dropped; a
     // posted one (PostTimerMessage) always counts.
@@ -364,129 +473,38 @@ void Window::Record(const SDL_Event& e) {
     return;
   }
   switch (e.type) {
-    case SDL_QUIT:
-      quit_ = 1;
-      break;
+    case SDL_QUIT: quit_ = 1; break;
     case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          quit_ = 1;
-          break;
-        case SDL_WINDOWEVENT_MOVED:
-          ReadClientSize();
-          RecordPlacement();
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-          if (busy_) {
-            // The window may not change while busy: undo a maximise; a size
-            // the window got anyway is taken when the busy mark ends.
-            if (e.window.event == SDL_WINDOWEVENT_MAXIMIZED) SDL_RestoreWindow(window_);
-            break;
-          }
-          TakeSizeChange(e.window.event);
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          // Key-up messages may never come for keys held while leaving.
-          keysDown_.clear();
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-          if (onExpose) onExpose();
-          break;
-        default:
-          // Focus gained and the like: the clipboard watch looks at them.
-          if (onOther) onOther(e);
-          break;
+      if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+        ReadClientSize();
+        RecordPlacement();
+      } else if (!IsSizeEvent(e.window.event)) {
+        RecordWindowNotice(*this, e, quit_, keysDown_);
+      } else if (!busy_) {
+        TakeSizeChange(e.window.event);
+      } else if (e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+        // The window may not change while busy: a maximise is undone; a
+        // size the window got anyway is taken when the busy mark ends.
+        SDL_RestoreWindow(window_);
       }
       break;
-    case SDL_TEXTINPUT: {
-      std::string ansi = AnsiFromUtf8(e.text.text);
-      if (!ansi.empty()) in_.charKey = static_cast<unsigned char>(ansi[0]);
-      // Several characters at once (an input method): one message each.
-      for (size_t i = 1; i < ansi.size(); ++i) {
-        SDL_Event more{};
-        more.type = SDL_TEXTINPUT;
-        more.text.windowID = e.text.windowID;
-        std::string one = Utf8FromAnsi(ansi.substr(i, 1));
-        SDL_strlcpy(more.text.text, one.c_str(), sizeof(more.text.text));
-        SDL_PushEvent(&more);
-      }
-      break;
-    }
-    case SDL_KEYDOWN: {
-      SDL_Keycode k = e.key.keysym.sym;
-      keysDown_.insert(k);
-      in_.keyDown = true;
-      bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0 || in_.ctrl;
-      in_.ctrl = ctrl;
-      in_.shift = in_.shift || (e.key.keysym.mod & KMOD_SHIFT) != 0;
-      if (k == SDLK_LSHIFT || k == SDLK_RSHIFT || k == SDLK_LCTRL || k == SDLK_RCTRL) {
-        in_.virtualKey = 0;
-        break;
-      }
-      in_.virtualKey = VirtualKeyOf(k);
-      // The character messages the text input does not send.
-      if (k == SDLK_RETURN || k == SDLK_KP_ENTER) in_.charKey = kCharEnter;
-      else if (k == SDLK_ESCAPE) in_.charKey = kCharEscape;
-      else if (k == SDLK_BACKSPACE) in_.charKey = kCharBackspace;
-      else if (k == SDLK_TAB) in_.charKey = kCharTab;
-      else if (ctrl && k >= 'a' && k <= 'z') in_.charKey = k - 'a' + 1;
-      break;
-    }
-    case SDL_KEYUP:
-      keysDown_.erase(e.key.keysym.sym);
-      in_.virtualKey = 0;
-      in_.charKey = 0;
-      in_.keyUp = true;
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-      in_.mouseX = e.button.x;
-      in_.mouseY = e.button.y;
-      if (e.button.button == SDL_BUTTON_LEFT) {
-        in_.heldButton = 1;
-        KillTimer(kTimerButtonRelease);
-        in_.pressed = true;
-      } else if (e.button.button == SDL_BUTTON_RIGHT) {
-        // As for the left button: the release timer of an earlier click
-        // must not clear this press.
-        in_.heldButton = 2;
-        KillTimer(kTimerButtonRelease);
-        in_.pressed = true;
-      }
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) {
-        SetTimer(kTimerButtonRelease, 50);
-        in_.released = true;
-      }
-      break;
+    case SDL_TEXTINPUT: RecordText(in_, e.text); break;
+    case SDL_KEYDOWN: RecordKeyDown(in_, keysDown_, e.key.keysym); break;
+    case SDL_KEYUP: RecordKeyUp(in_, keysDown_, e.key.keysym); break;
+    case SDL_MOUSEBUTTONDOWN: RecordButtonDown(*this, e.button); break;
+    case SDL_MOUSEBUTTONUP: RecordButtonUp(*this, e.button); break;
     case SDL_MOUSEMOTION:
       in_.mouseX = e.motion.x;
       in_.mouseY = e.motion.y;
       in_.moved = true;
       break;
-    case SDL_MOUSEWHEEL: {
-      int delta = e.wheel.y * 120;
-      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
-      if ((delta > 0 && in_.wheelAccumulator < 0) || (delta < 0 && in_.wheelAccumulator > 0)) in_.wheelAccumulator = 0;
-      in_.wheelAccumulator += delta;
-      if (std::abs(in_.wheelAccumulator) >= 120) {
-        int steps = static_cast<int>(std::lround(in_.wheelAccumulator / 120.0));
-        in_.wheelAccumulator -= steps * 120;
-        in_.wheelSteps = steps * (in_.ctrl ? 1 : kWheelScrollLines);
-      }
-      in_.heldButton = 0;
-      break;
-    }
+    case SDL_MOUSEWHEEL: RecordWheel(in_, e.wheel); break;
     default:
       if (onOther) onOther(e);
       break;
   }
   // The mouse stays captured while a button is held.
-  bool capture = in_.heldButton != 0;
+  const bool capture = in_.heldButton != 0;
   if (capture != captured_) {
     SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
     captured_ = capture;

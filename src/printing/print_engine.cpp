@@ -14,7 +14,7 @@
 #include "foundation/numtext.h"
 #include "ingredients/ingredient_line.h"
 #include "ingredients/measures.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "platform/codepage.h"
 #include "platform/image_surface.h"
 #include "printing/preview_pages.h"

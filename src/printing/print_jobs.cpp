@@ -7,7 +7,7 @@
 #include "calendar/meal_export.h"
 #include "foundation/numtext.h"
 #include "foundation/vendor.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 

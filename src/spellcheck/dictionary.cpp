@@ -5,7 +5,7 @@
 
 #include "foundation/context.h"
 #include "foundation/file.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "widgets/list_widgets.h"
 
 namespace pantrela::spell {

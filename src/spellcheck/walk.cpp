@@ -4,7 +4,7 @@
 
 #include "foundation/context.h"
 #include "foundation/dialogs.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 
 namespace pantrela::spell {
 

@@ -264,6 +264,51 @@ void GroceryScreen::Press() {
   Paint();
 }
 
+// The keys of the list. True when the screen is to be laid out and painted
+// again; a quantity change paints itself.
+bool GroceryScreen::Key() {
+  const platform::InputState& in = s_.gui.Input();
+  bool repaint = false;
+  if (in.keyDown) {
+    const int vk = in.virtualKey;
+    repaint = true;
+    if (in.ctrl && (vk == platform::kVkUp || vk == platform::kVkDown)) {
+      Quantity(vk == platform::kVkUp ? 1 : -1);
+      return false;
+    }
+    if (vk == platform::kVkLeft || vk == platform::kVkRight) {
+      const int to = list_.NextHeadingRow(list_.selected, vk == platform::kVkLeft ? -1 : 1);
+      if (to >= 0) {
+        list_.selected = to;
+        list_.first = std::max(0, to - 2);
+      }
+    } else if (vk == platform::kVkDelete) {
+      list_.DeleteRow();
+    } else if (auto to = NavigationTarget(vk, list_.selected, int(list_.rows.size()), VisibleRows())) {
+      Select(*to);
+    } else {
+      repaint = false;
+    }
+  }
+  if (in.charKey == '+' || in.charKey == '=') {
+    Quantity(1);
+    return false;
+  }
+  if (in.charKey == '-') {
+    Quantity(-1);
+    return false;
+  }
+  if (in.charKey == platform::kCharSpace) {
+    SetView((list_.view + 1) % 3);
+    return true;
+  }
+  if (in.charKey == platform::kCharEnter) {
+    list_.EditItem(false);
+    return true;
+  }
+  return repaint;
+}
+
 void GroceryScreen::Dispatch(int id) {
   Gui& g = s_.gui;
   platform::InputState& in = g.Input();
@@ -307,45 +352,7 @@ void GroceryScreen::Dispatch(int id) {
     case kIdGroceryDown:
       list_.first = std::clamp(list_.first + 1, 0, std::max(0, int(list_.rows.size()) - VisibleRows()));
       break;
-    case 0:
-      repaint = false;
-      if (in.keyDown) {
-        const int vk = in.virtualKey;
-        repaint = true;
-        if (in.ctrl && (vk == platform::kVkUp || vk == platform::kVkDown)) {
-          Quantity(vk == platform::kVkUp ? 1 : -1);
-          return;
-        }
-        if (vk == platform::kVkLeft || vk == platform::kVkRight) {
-          const int to = list_.NextHeadingRow(list_.selected, vk == platform::kVkLeft ? -1 : 1);
-          if (to >= 0) {
-            list_.selected = to;
-            list_.first = std::max(0, to - 2);
-          }
-        } else if (vk == platform::kVkDelete) {
-          list_.DeleteRow();
-        } else if (auto to = NavigationTarget(vk, list_.selected, int(list_.rows.size()), VisibleRows())) {
-          Select(*to);
-        } else {
-          repaint = false;
-        }
-      }
-      if (in.charKey == '+' || in.charKey == '=') {
-        Quantity(1);
-        return;
-      }
-      if (in.charKey == '-') {
-        Quantity(-1);
-        return;
-      }
-      if (in.charKey == ' ') {
-        SetView((list_.view + 1) % 3);
-        repaint = true;
-      } else if (in.charKey == 13) {
-        list_.EditItem(false);
-        repaint = true;
-      }
-      break;
+    case 0: repaint = Key(); break;
     default: repaint = false; break;
   }
   if (repaint && !s_.ctx.Quitting() && s_.ctx.screen == kScreenGrocery) {

@@ -55,6 +55,7 @@ class GroceryScreen {
   void ShowSelected();
   void Quantity(int delta);
   void Press();
+  bool Key();
   void Export();
   void Print();
 

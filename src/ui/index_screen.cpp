@@ -10,6 +10,7 @@
 #include "export/destinations.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
+#include "foundation/text.h"
 #include "import/collection_target.h"
 #include "import/import_files.h"
 #include "platform/window.h"
@@ -791,9 +792,9 @@ bool IndexScreen::PollHandOver() {
 void IndexScreen::ProcessHandOverText(const std::string& raw) {
   AppContext& ctx = s_.ctx;
   Collection& db = s_.collection;
-  std::string text = TrimSpaces(raw);
+  std::string text(textops::TrimSpaces(raw));
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == '\t')) text.pop_back();
-  const std::string upper = UpperAscii(text);
+  const std::string upper = textops::UpperAscii(text);
   ctx.Log("Drag/Drop File List: " + upper);
   db.SelectChapterByKey(kChapterAll);
   RebuildRecipes();

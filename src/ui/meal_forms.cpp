@@ -4,6 +4,7 @@
 
 #include "database/collection.h"
 #include "foundation/dates.h"
+#include "foundation/text.h"
 #include "platform/window.h"
 #include "ui/meal_screen.h"
 #include "ui/screens.h"
@@ -109,7 +110,7 @@ void EventFormDialog::Build() {
 
 bool EventFormDialog::Accept() {
   const std::string text = g_.table[size_t(fieldIndex_)].caption;
-  if (TrimSpaces(text).empty()) {
+  if (textops::TrimSpaces(text).empty()) {
     s_.dialogs.Message("Please enter a title for this meal", "OK");
     return false;
   }

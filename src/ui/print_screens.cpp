@@ -86,119 +86,146 @@ PaperPicture DrawPaper(platform::Canvas& cv, int x1, int y1, int x2, int y2, con
 
 // ---------------------------------------------------------------- chooser
 
-LayoutChoice ChoosePrintLayout(Screens& s, const std::string& title, const std::string& layouts,
-                               int32_t& remembered) {
-  Gui& g = s.gui;
-  AppContext& ctx = s.ctx;
-  PrintEnv env{ctx, WindowPrinters()};
-  const std::vector<int> list = LayoutList(layouts);
-  LayoutChoice choice;
-  if (list.empty()) return choice;
-  int selected = 0;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i] == remembered) selected = int(i);
-  PrintSettings ps;
-  LoadPrintSettings(env, list[size_t(selected)], ps);
+namespace {
 
-  auto oldRow = g.SetKindPainter(kKindLayoutRow, [&](Gui& gui, int index) {
+// The layout chooser: the layouts on the left, the paper of the selected one
+// on the right, and Print, Preview, Setup and Cancel below.
+class LayoutChooser {
+ public:
+  LayoutChooser(Screens& s, PrintEnv& env, const std::string& title, const std::vector<int>& list,
+                int32_t& remembered)
+      : s_(s), env_(env), title_(title), list_(list), remembered_(remembered) {
+    for (size_t i = 0; i < list_.size(); ++i)
+      if (list_[i] == remembered_) selected_ = int(i);
+    LoadPrintSettings(env_, list_[size_t(selected_)], ps_);
+  }
+
+  LayoutChoice Run() {
+    Gui& g = s_.gui;
+    auto oldRow = g.SetKindPainter(kKindLayoutRow, [this](Gui& gui, int index) { PaintRow(gui, index); });
+    auto oldPicture = g.SetKindPainter(kKindLayoutPicture, [this](Gui& gui, int index) {
+      const Control& c = gui.table[size_t(index)];
+      gui.canvas.FillRect(c.x1, c.y1, c.x2, c.y2, kBoxFill);
+      DrawPaper(gui.canvas, c.x1, c.y1, c.x2, c.y2, ps_);
+    });
+    {
+      ModalLoop loop(g);
+      loop.repaint = [this] { Layout(); };
+      Layout();
+      int id = 0;
+      while (!done_ && loop.Next(id)) Dispatch(id);
+    }
+    g.SetKindPainter(kKindLayoutRow, oldRow);
+    g.SetKindPainter(kKindLayoutPicture, oldPicture);
+    return choice_;
+  }
+
+ private:
+  void PaintRow(Gui& gui, int index) {
     const Control& c = gui.table[size_t(index)];
-    const bool on = c.id - kIdLayoutRow == selected;
+    const bool on = c.id - kIdLayoutRow == selected_;
     gui.canvas.FillRect(c.x1, c.y1, c.x2, c.y2, on ? kRowSelected : kWhite);
     gui.canvas.DrawText(c.x1 + 8, c.y1 + 2, platform::kTextLeft, on ? kWhite : kBlack, gui.fonts[kFontList],
                         c.caption);
-  });
-  auto oldPicture = g.SetKindPainter(kKindLayoutPicture, [&](Gui& gui, int index) {
-    const Control& c = gui.table[size_t(index)];
-    gui.canvas.FillRect(c.x1, c.y1, c.x2, c.y2, kBoxFill);
-    DrawPaper(gui.canvas, c.x1, c.y1, c.x2, c.y2, ps);
-  });
+  }
 
-  bool done = false;
-  {
-    ModalLoop loop(g);
-    auto layout = [&] {
-      const int rowH = g.fonts.rowHeight + 4;
-      const int W = 640, H = std::max(360, 120 + int(list.size()) * rowH);
-      const int left = std::max(0, (g.Width() - W) / 2), top = std::max(50, (g.Height() - H) / 2);
-      int n = 0;
-      g.AddModalBox(n, left, top, W, H);
-      g.AddControl(n, {.id = kIdDecoration, .kind = kKindText, .x1 = left, .y1 = top + 12, .x2 = left + W,
-                       .y2 = top + 40, .foreground = kBlack, .font = kFontHeading24, .caption = title, .align = 2});
-      const int lx1 = left + 20, lx2 = left + 340, ly = top + 56;
-      g.AddControl(n, {.id = kIdDecoration, .kind = kKindFramedFill, .x1 = lx1 - 1, .y1 = ly - 1, .x2 = lx2 + 1,
-                       .y2 = ly + int(list.size()) * rowH + 1, .foreground = kWhite, .background = kFrameColour});
-      for (size_t i = 0; i < list.size(); ++i)
-        g.AddControl(n, {.id = kIdLayoutRow + int(i), .kind = kKindLayoutRow, .x1 = lx1,
-                         .y1 = ly + int(i) * rowH, .x2 = lx2, .y2 = ly + int(i + 1) * rowH,
-                         .caption = LayoutName(list[i])});
-      g.AddControl(n, {.id = kIdDecoration, .kind = kKindLayoutPicture, .x1 = lx2 + 20, .y1 = ly, .x2 = left + W - 20,
-                       .y2 = top + H - 70});
-      struct B {
-        int id;
-        const char* caption;
-      };
-      static const B kButtons[] = {{kIdChoosePrint, "Print"}, {kIdChoosePreview, "Preview"},
-                                   {kIdChooseSetup, "Setup"}, {kIdChooseCancel, "Cancel"}};
-      int x = left + (W - 4 * 120 - 3 * 10) / 2;
-      for (const B& b : kButtons) {
-        g.AddControl(n, {.id = b.id, .kind = kKindButton, .x1 = x, .y1 = top + H - 52, .x2 = x + 120,
-                         .y2 = top + H - 18, .foreground = kBlack, .background = kButtonFace, .font = kFontButton,
-                         .accelerator = 1, .caption = b.caption});
-        x += 130;
-      }
-      g.AddControl(n, {.id = kIdEnd});
-      g.DrawAllControls();
-      g.ShowAll();
+  void Layout() {
+    Gui& g = s_.gui;
+    const int rowH = g.fonts.rowHeight + 4;
+    const int W = 640, H = std::max(360, 120 + int(list_.size()) * rowH);
+    const int left = std::max(0, (g.Width() - W) / 2), top = std::max(50, (g.Height() - H) / 2);
+    int n = 0;
+    g.AddModalBox(n, left, top, W, H);
+    g.AddControl(n, {.id = kIdDecoration, .kind = kKindText, .x1 = left, .y1 = top + 12, .x2 = left + W,
+                     .y2 = top + 40, .foreground = kBlack, .font = kFontHeading24, .caption = title_, .align = 2});
+    const int lx1 = left + 20, lx2 = left + 340, ly = top + 56;
+    g.AddControl(n, {.id = kIdDecoration, .kind = kKindFramedFill, .x1 = lx1 - 1, .y1 = ly - 1, .x2 = lx2 + 1,
+                     .y2 = ly + int(list_.size()) * rowH + 1, .foreground = kWhite, .background = kFrameColour});
+    for (size_t i = 0; i < list_.size(); ++i)
+      g.AddControl(n, {.id = kIdLayoutRow + int(i), .kind = kKindLayoutRow, .x1 = lx1, .y1 = ly + int(i) * rowH,
+                       .x2 = lx2, .y2 = ly + int(i + 1) * rowH, .caption = LayoutName(list_[i])});
+    g.AddControl(n, {.id = kIdDecoration, .kind = kKindLayoutPicture, .x1 = lx2 + 20, .y1 = ly, .x2 = left + W - 20,
+                     .y2 = top + H - 70});
+    struct B {
+      int id;
+      const char* caption;
     };
-    loop.repaint = layout;
-    layout();
-    auto select = [&](int i) {
-      if (i == selected || i < 0 || i >= int(list.size())) return;
-      selected = i;
-      LoadPrintSettings(env, list[size_t(selected)], ps);
-      layout();
-    };
-    int id = 0;
-    while (!done && loop.Next(id)) {
-      const InputState& in = g.Input();
-      if (id == 0 && in.keyDown) {
-        if (in.virtualKey == platform::kVkReturn) id = kIdChoosePrint;
-        else if (in.virtualKey == platform::kVkEscape) id = kIdChooseCancel;
-        else if (auto to = NavigationTarget(in.virtualKey, selected, int(list.size()), 5)) select(*to);
-      } else if (id == 0 && in.charKey == platform::kCharEscape) {
-        id = kIdChooseCancel;
-      }
-      if (id >= kIdLayoutRow && id < kIdLayoutRow + int(list.size())) {
-        select(id - kIdLayoutRow);
-        continue;
-      }
-      switch (id) {
-        case kIdChoosePrint:
-        case kIdChoosePreview:
-          LoadPrintSettings(env, list[size_t(selected)], ps);
-          if (ps.printer().empty() || ps.face().empty()) {
-            ctx.dialogs().Message(kSetupLayoutFirst, "OK");
-            break;
-          }
-          remembered = list[size_t(selected)];
-          SaveSettings(ctx);
-          choice = {id == kIdChoosePrint ? PrintCommand::Print : PrintCommand::Preview, remembered};
-          done = true;
+    static const B kButtons[] = {{kIdChoosePrint, "Print"}, {kIdChoosePreview, "Preview"},
+                                 {kIdChooseSetup, "Setup"}, {kIdChooseCancel, "Cancel"}};
+    int x = left + (W - 4 * 120 - 3 * 10) / 2;
+    for (const B& b : kButtons) {
+      g.AddControl(n, {.id = b.id, .kind = kKindButton, .x1 = x, .y1 = top + H - 52, .x2 = x + 120,
+                       .y2 = top + H - 18, .foreground = kBlack, .background = kButtonFace, .font = kFontButton,
+                       .accelerator = 1, .caption = b.caption});
+      x += 130;
+    }
+    g.AddControl(n, {.id = kIdEnd});
+    g.DrawAllControls();
+    g.ShowAll();
+  }
+
+  void Select(int i) {
+    if (i == selected_ || i < 0 || i >= int(list_.size())) return;
+    selected_ = i;
+    LoadPrintSettings(env_, list_[size_t(selected_)], ps_);
+    Layout();
+  }
+
+  void Dispatch(int id) {
+    const InputState& in = s_.gui.Input();
+    if (id == 0 && in.keyDown) {
+      if (in.virtualKey == platform::kVkReturn) id = kIdChoosePrint;
+      else if (in.virtualKey == platform::kVkEscape) id = kIdChooseCancel;
+      else if (auto to = NavigationTarget(in.virtualKey, selected_, int(list_.size()), 5)) Select(*to);
+    } else if (id == 0 && in.charKey == platform::kCharEscape) {
+      id = kIdChooseCancel;
+    }
+    if (id >= kIdLayoutRow && id < kIdLayoutRow + int(list_.size())) {
+      Select(id - kIdLayoutRow);
+      return;
+    }
+    switch (id) {
+      case kIdChoosePrint:
+      case kIdChoosePreview:
+        LoadPrintSettings(env_, list_[size_t(selected_)], ps_);
+        if (ps_.printer().empty() || ps_.face().empty()) {
+          s_.ctx.dialogs().Message(kSetupLayoutFirst, "OK");
           break;
-        case kIdChooseSetup:
-          choice = {PrintCommand::Setup, list[size_t(selected)]};
-          done = true;
-          break;
-        case kIdChooseCancel:
-          choice = {PrintCommand::Cancel, 0};
-          done = true;
-          break;
-        default: break;
-      }
+        }
+        remembered_ = list_[size_t(selected_)];
+        SaveSettings(s_.ctx);
+        Finish({id == kIdChoosePrint ? PrintCommand::Print : PrintCommand::Preview, remembered_});
+        break;
+      case kIdChooseSetup: Finish({PrintCommand::Setup, list_[size_t(selected_)]}); break;
+      case kIdChooseCancel: Finish({PrintCommand::Cancel, 0}); break;
+      default: break;
     }
   }
-  g.SetKindPainter(kKindLayoutRow, oldRow);
-  g.SetKindPainter(kKindLayoutPicture, oldPicture);
+
+  void Finish(LayoutChoice choice) {
+    choice_ = choice;
+    done_ = true;
+  }
+
+  Screens& s_;
+  PrintEnv& env_;
+  const std::string& title_;
+  const std::vector<int>& list_;
+  int32_t& remembered_;
+  int selected_ = 0;
+  PrintSettings ps_;
+  LayoutChoice choice_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+LayoutChoice ChoosePrintLayout(Screens& s, const std::string& title, const std::string& layouts,
+                               int32_t& remembered) {
+  PrintEnv env{s.ctx, WindowPrinters()};
+  const std::vector<int> list = LayoutList(layouts);
+  if (list.empty()) return LayoutChoice{};
+  const LayoutChoice choice = LayoutChooser(s, env, title, list, remembered).Run();
   if (choice.command == PrintCommand::Setup) {
     PrintSettings record;
     LoadPrintSettings(env, choice.layout, record);
@@ -243,34 +270,35 @@ class SettingsScreen {
   }
 
  private:
+  // Where the form's columns stand: the labels (buttons) and the values.
+  static constexpr int kLabelX = 30, kLabelW = 120, kValueX = kLabelX + kLabelW + 10, kValueW = 330;
+  static constexpr int kRowH = 32;
+
   void Add(int& n, Control c) { s_.gui.AddControl(n, std::move(c)); }
 
-  void Paint() {
+  void AddButton(int& n, int id, const char* caption, int x, int y, int w) {
+    Add(n, {.id = id, .kind = kKindButton, .x1 = x, .y1 = y, .x2 = x + w, .y2 = y + kRowH, .foreground = kBlack,
+            .background = kButtonFace, .font = kFontButton, .accelerator = 1, .caption = caption});
+  }
+
+  // A text at (x, y) of the form's list font (`colour` and `font` aside).
+  void AddText(int& n, int x, int y, int x2, int y2, const std::string& text, int font = kFontList,
+               uint32_t colour = kBlack) {
+    Add(n, {.id = kIdDecoration, .kind = kKindText, .x1 = x, .y1 = y, .x2 = x2, .y2 = y2, .foreground = colour,
+            .font = font, .caption = text});
+  }
+
+  // A label button with its value in a framed box beside it.
+  void AddChoice(int& n, int id, const char* caption, int y, const std::string& text) {
+    AddButton(n, id, caption, kLabelX, y, kLabelW);
+    Add(n, {.id = kIdDecoration, .kind = kKindFramedFill, .x1 = kValueX, .y1 = y, .x2 = kValueX + kValueW,
+            .y2 = y + kRowH, .foreground = kWhite, .background = kFrameColour});
+    AddText(n, kValueX + 8, y + 6, kValueX + kValueW - 4, y + kRowH, text);
+  }
+
+  // The layout's check boxes from `y`; returns the y below them.
+  int AddOptions(int& n, int y) {
     const int layout = ps_.layout();
-    int n = 0;
-    AddFullWindowTop(s_, n, "Printer Settings - " + LayoutName(layout));
-    const int x = 30, labelW = 120, valueX = x + labelW + 10, valueW = 330;
-    int y = 60;
-    const int h = 32;
-    auto button = [&](int id, const char* caption, int acc, int bx, int by, int w) {
-      Add(n, {.id = id, .kind = kKindButton, .x1 = bx, .y1 = by, .x2 = bx + w, .y2 = by + h, .foreground = kBlack,
-              .background = kButtonFace, .font = kFontButton, .accelerator = acc, .caption = caption});
-    };
-    auto value = [&](int vy, const std::string& text) {
-      Add(n, {.id = kIdDecoration, .kind = kKindFramedFill, .x1 = valueX, .y1 = vy, .x2 = valueX + valueW,
-              .y2 = vy + h, .foreground = kWhite, .background = kFrameColour});
-      Add(n, {.id = kIdDecoration, .kind = kKindText, .x1 = valueX + 8, .y1 = vy + 6, .x2 = valueX + valueW - 4,
-              .y2 = vy + h, .foreground = kBlack, .font = kFontList, .caption = text});
-    };
-    button(kIdSetPrinter, "Printer:", 1, x, y, labelW);
-    value(y, ps_.printer());
-    y += h + 10;
-    button(kIdSetFont, "Font:", 1, x, y, labelW);
-    value(y, ps_.face());
-    y += h + 10;
-    button(kIdSetSize, "Size:", 1, x, y, labelW);
-    value(y, Fmt(ps_.Get(kPsFontSize)) + " point");
-    y += h + 20;
     struct Option {
       int id;
       size_t offset;
@@ -286,18 +314,19 @@ class SettingsScreen {
                  {kIdSetSeparate, kPsSeparate, "Separate Columns"}};
       if (PaperCanEqualCard(layout)) options.push_back({kIdSetPaperEqual, kPsPaperEqual, "Paper Equal Card Size"});
     }
-    Add(n, {.id = kIdDecoration, .kind = kKindText, .x1 = x, .y1 = y, .x2 = x + labelW, .y2 = y + 24,
-            .foreground = kBlack, .font = kFontMessage, .caption = "Options:"});
+    AddText(n, kLabelX, y, kLabelX + kLabelW, y + 24, "Options:", kFontMessage);
     for (const Option& o : options) {
-      Add(n, {.id = o.id, .kind = kKindCheckBox, .x1 = valueX, .y1 = y, .x2 = valueX + 22, .y2 = y + 22,
+      Add(n, {.id = o.id, .kind = kKindCheckBox, .x1 = kValueX, .y1 = y, .x2 = kValueX + 22, .y2 = y + 22,
               .foreground = kBlack, .background = kWhite, .value = ps_.option(o.offset) ? 1 : 0});
-      Add(n, {.id = kIdDecoration, .kind = kKindText, .x1 = valueX + 32, .y1 = y, .x2 = valueX + valueW, .y2 = y + 24,
-              .foreground = kBlack, .font = kFontList, .caption = o.caption});
+      AddText(n, kValueX + 32, y, kValueX + kValueW, y + 24, o.caption);
       y += 30;
     }
-    y += 14;
-    Add(n, {.id = kIdDecoration, .kind = kKindText, .x1 = x, .y1 = y, .x2 = x + labelW, .y2 = y + 24,
-            .foreground = kBlack, .font = kFontMessage, .caption = "Margins:"});
+    return y;
+  }
+
+  // The four margin buttons, two a row, from `y`; returns the y below them.
+  int AddMargins(int& n, int y) {
+    AddText(n, kLabelX, y, kLabelX + kLabelW, y + 24, "Margins:", kFontMessage);
     const struct {
       int id;
       const char* caption;
@@ -306,35 +335,47 @@ class SettingsScreen {
                    {kIdSetMarginRight, "Right:", kPsMarginRight},
                    {kIdSetMarginTop, "Top:", kPsMarginTop},
                    {kIdSetMarginBottom, "Bottom:", kPsMarginBottom}};
-    int mx = valueX, my = y;
+    int mx = kValueX, my = y;
     for (size_t i = 0; i < 4; ++i) {
-      button(margins[i].id, margins[i].caption, 1, mx, my, 90);
-      Add(n, {.id = kIdDecoration, .kind = kKindText, .x1 = mx + 96, .y1 = my + 6, .x2 = mx + 170, .y2 = my + h,
-              .foreground = kBlack, .font = kFontList, .caption = InchText(ps_.Get(margins[i].offset)) + "\""});
+      AddButton(n, margins[i].id, margins[i].caption, mx, my, 90);
+      AddText(n, mx + 96, my + 6, mx + 170, my + kRowH, InchText(ps_.Get(margins[i].offset)) + "\"");
       if (i % 2 == 0) {
         mx += 175;
       } else {
-        mx = valueX;
-        my += h + 8;
+        mx = kValueX;
+        my += kRowH + 8;
       }
     }
-    y = my + 10;
-    Add(n, {.id = kIdDecoration, .kind = kKindText, .x1 = x, .y1 = y, .x2 = valueX + valueW, .y2 = y + 24,
-            .foreground = kBlack, .font = kFontList,
-            .caption = "Paper: " + InchText(ps_.Get(kPsPaperWidth)) + " x " + InchText(ps_.Get(kPsPaperHeight))});
+    return my;
+  }
+
+  void Paint() {
+    int n = 0;
+    AddFullWindowTop(s_, n, "Printer Settings - " + LayoutName(ps_.layout()));
+    int y = 60;
+    AddChoice(n, kIdSetPrinter, "Printer:", y, ps_.printer());
+    y += kRowH + 10;
+    AddChoice(n, kIdSetFont, "Font:", y, ps_.face());
+    y += kRowH + 10;
+    AddChoice(n, kIdSetSize, "Size:", y, Fmt(ps_.Get(kPsFontSize)) + " point");
+    y += kRowH + 20;
+    y = AddOptions(n, y) + 14;
+    y = AddMargins(n, y) + 10;
+    const int textX2 = kValueX + kValueW;
+    AddText(n, kLabelX, y, textX2, y + 24,
+            "Paper: " + InchText(ps_.Get(kPsPaperWidth)) + " x " + InchText(ps_.Get(kPsPaperHeight)));
     y += 28;
-    Add(n, {.id = kIdDecoration, .kind = kKindText, .x1 = x, .y1 = y, .x2 = valueX + valueW, .y2 = y + 24,
-            .foreground = kBlack, .font = kFontList,
-            .caption = "Card: " + InchText(ps_.Get(kPsCardWidth)) + " x " + InchText(ps_.Get(kPsCardHeight))});
+    AddText(n, kLabelX, y, textX2, y + 24,
+            "Card: " + InchText(ps_.Get(kPsCardWidth)) + " x " + InchText(ps_.Get(kPsCardHeight)));
     y += 28;
-    Add(n, {.id = kIdDecoration, .kind = kKindText, .x1 = x, .y1 = y, .x2 = valueX + valueW + 200, .y2 = y + 24,
-            .foreground = Rgb(60, 60, 60), .font = kFontSmall,
-            .caption = "Arrow keys move the first card, Ctrl + arrow keys the spacing; or drag the cards."});
+    AddText(n, kLabelX, y, textX2 + 200, y + 24,
+            "Arrow keys move the first card, Ctrl + arrow keys the spacing; or drag the cards.", kFontSmall,
+            Rgb(60, 60, 60));
     const int by = std::max(y + 40, s_.gui.Height() - 60);
-    button(kIdSetDefaults, "Defaults", 1, x, by, 120);
-    button(kIdSetOk, "OK", 1, x + 130, by, 120);
-    button(kIdSetCancel, "Cancel", 1, x + 260, by, 120);
-    const int tx1 = valueX + valueW + 40;
+    AddButton(n, kIdSetDefaults, "Defaults", kLabelX, by, 120);
+    AddButton(n, kIdSetOk, "OK", kLabelX + 130, by, 120);
+    AddButton(n, kIdSetCancel, "Cancel", kLabelX + 260, by, 120);
+    const int tx1 = kValueX + kValueW + 40;
     Add(n, {.id = kIdSetThumbnail, .kind = kKindLayoutPicture, .x1 = tx1, .y1 = 60,
             .x2 = std::max(tx1 + 100, s_.gui.Width() - 30), .y2 = std::max(160, s_.gui.Height() - 80)});
     Add(n, {.id = kIdEnd});
@@ -571,118 +612,149 @@ int PrintSettingsScreen(Screens& s, PrintSettings& ps) {
 
 // ------------------------------------------------------------ the viewer
 
-void ShowPreview(Screens& s, PrintCommand& command) {
-  AppContext& ctx = s.ctx;
-  const int pages = CountPreviewPages(ctx);
-  if (pages == 0) {
-    ctx.dialogs().Message(kNoPreviewPages, "OK");
-    return;
+namespace {
+
+// The preview pages one at a time, with arrow buttons either side of the
+// page and Print and Cancel below.
+class PreviewViewer {
+ public:
+  PreviewViewer(Screens& s, int pages) : s_(s), pages_(pages) {}
+
+  // Print when the user chose to print.
+  PrintCommand Run() {
+    ModalLoop loop(s_.gui);
+    Load();
+    loop.repaint = [this] { Layout(); };
+    Layout();
+    int id = 0;
+    while (!done_ && loop.Next(id)) Dispatch(id);
+    return command_;
   }
-  Gui& g = s.gui;
-  int page = 1;
-  platform::Picture picture;
-  auto load = [&] {
+
+ private:
+  void Load() {
     std::string bytes;
     platform::Image image;
-    picture = platform::Picture{};
-    if (ReadWholeFile(PreviewPagePath(ctx, page), bytes) && bytes.size() > 14 && bytes.compare(0, 2, "BM") == 0 &&
+    picture_ = platform::Picture{};
+    if (ReadWholeFile(PreviewPagePath(s_.ctx, page_), bytes) && bytes.size() > 14 && bytes.compare(0, 2, "BM") == 0 &&
         DibToImage(bytes, 14, image))
-      picture = platform::PictureFromImage(image);
-  };
-  bool done = false;
-  {
-    ModalLoop loop(g);
-    auto layout = [&] {
-      const int W = g.Width(), H = g.Height();
-      int n = 0;
-      g.AddControl(n, {.id = kIdDecoration, .kind = kKindFill, .x1 = 0, .y1 = 0, .x2 = W, .y2 = H, .background = kPage});
-      g.AddControl(n, {.id = kIdTopBar, .kind = kKindFill, .x1 = 0, .y1 = 0, .x2 = W, .y2 = 44,
-                       .background = kTopBarColour});
-      g.AddControl(n, {.id = kIdPreviewTitle, .kind = kKindText, .x1 = 0, .y1 = 8, .x2 = W, .y2 = 40,
-                       .foreground = kWhite, .font = kFontHeading24,
-                       .caption = "Print Preview - Page " + Fmt(page) + " of " + Fmt(pages), .align = 2});
-      const int pw = picture.empty() ? 300 : picture.width, ph = picture.empty() ? 60 : picture.height;
-      const int px = (W - pw) / 2, py = std::max(50, 44 + (H - 44 - 60 - ph) / 2);
-      if (picture.empty()) {
-        g.AddControl(n, {.id = kIdPreviewPage, .kind = kKindText, .x1 = px, .y1 = py + 20, .x2 = px + pw,
-                         .y2 = py + ph, .foreground = kBlack, .font = kFontHeading24, .caption = kNoPreviewForPage,
-                         .align = 2});
-      } else {
-        g.AddControl(n, {.id = kIdPreviewPage, .kind = kKindPicture, .x1 = px, .y1 = py, .x2 = px + pw, .y2 = py + ph,
-                         .picture = picture});
-      }
-      const int ay = py + ph / 2 - 30;
-      g.AddControl(n, {.id = kIdPreviewPrevious, .kind = kKindButton, .x1 = std::max(10, px - 90), .y1 = ay,
-                       .x2 = std::max(70, px - 30), .y2 = ay + 60, .foreground = kBlack, .background = kButtonFace,
-                       .caption = "BIG_LEFT"});
-      g.AddControl(n, {.id = kIdPreviewNext, .kind = kKindButton, .x1 = std::min(W - 70, px + pw + 30), .y1 = ay,
-                       .x2 = std::min(W - 10, px + pw + 90), .y2 = ay + 60, .foreground = kBlack,
-                       .background = kButtonFace, .caption = "BIG_RIGHT"});
-      const int by = std::min(H - 44, py + ph + 12);
-      g.AddControl(n, {.id = kIdPreviewPrint, .kind = kKindButton, .x1 = W / 2 - 130, .y1 = by, .x2 = W / 2 - 10,
-                       .y2 = by + 34, .foreground = kBlack, .background = kButtonFace, .font = kFontButton,
-                       .accelerator = 1, .caption = "Print"});
-      g.AddControl(n, {.id = kIdPreviewCancel, .kind = kKindButton, .x1 = W / 2 + 10, .y1 = by, .x2 = W / 2 + 130,
-                       .y2 = by + 34, .foreground = kBlack, .background = kButtonFace, .font = kFontButton,
-                       .accelerator = 1, .caption = "Cancel"});
-      g.AddControl(n, {.id = kIdEnd});
-      g.DrawAllControls();
-      g.ShowAll();
-    };
-    auto go = [&](int to) {
-      to = std::clamp(to, 1, pages);
-      if (to == page) return;
-      page = to;
-      load();
-      layout();
-    };
-    load();
-    loop.repaint = layout;
-    layout();
-    int id = 0;
-    HeldRepeat repeat;
-    int heldStep = 0;  // -1 or 1 while an arrow button is held
-    while (!done && loop.Next(id)) {
-      const InputState& in = g.Input();
-      if (g.window.redraw) {
-        g.window.redraw = false;
-        layout();
-        continue;
-      }
-      // The arrow buttons turn a page on the press and again while held.
-      if (in.pressed && in.heldButton == 1 &&
-          (g.pressedId == kIdPreviewPrevious || g.pressedId == kIdPreviewNext)) {
-        heldStep = g.pressedId == kIdPreviewPrevious ? -1 : 1;
-        repeat.Press();
-        go(page + heldStep);
-        continue;
-      }
-      if (in.released || !in.heldButton) heldStep = 0;
-      if (heldStep != 0 && in.timer && in.lastTimer == platform::kTimerRepeat) {
-        if (repeat.Tick()) go(page + heldStep);
-        continue;
-      }
-      if (id == kIdPreviewPrevious || id == kIdPreviewNext) continue;  // acted on the press
-      if (id == 0 && in.keyDown) {
-        if (in.virtualKey == platform::kVkLeft) id = kIdPreviewPrevious;
-        else if (in.virtualKey == platform::kVkRight) id = kIdPreviewNext;
-        else if (in.virtualKey == platform::kVkReturn) id = kIdPreviewPrint;
-        else if (in.virtualKey == platform::kVkEscape) id = kIdPreviewCancel;
-      }
-      switch (id) {
-        case kIdPreviewPrevious: go(page - 1); break;
-        case kIdPreviewNext: go(page + 1); break;
-        case kIdPreviewPrint:
-          command = PrintCommand::Print;
-          done = true;
-          break;
-        case kIdPreviewCancel: done = true; break;
-        default: break;
-      }
+      picture_ = platform::PictureFromImage(image);
+  }
+
+  void Layout() {
+    Gui& g = s_.gui;
+    const int W = g.Width(), H = g.Height();
+    int n = 0;
+    g.AddControl(n, {.id = kIdDecoration, .kind = kKindFill, .x1 = 0, .y1 = 0, .x2 = W, .y2 = H, .background = kPage});
+    g.AddControl(n, {.id = kIdTopBar, .kind = kKindFill, .x1 = 0, .y1 = 0, .x2 = W, .y2 = 44,
+                     .background = kTopBarColour});
+    g.AddControl(n, {.id = kIdPreviewTitle, .kind = kKindText, .x1 = 0, .y1 = 8, .x2 = W, .y2 = 40,
+                     .foreground = kWhite, .font = kFontHeading24,
+                     .caption = "Print Preview - Page " + Fmt(page_) + " of " + Fmt(pages_), .align = 2});
+    const int pw = picture_.empty() ? 300 : picture_.width, ph = picture_.empty() ? 60 : picture_.height;
+    const int px = (W - pw) / 2, py = std::max(50, 44 + (H - 44 - 60 - ph) / 2);
+    if (picture_.empty()) {
+      g.AddControl(n, {.id = kIdPreviewPage, .kind = kKindText, .x1 = px, .y1 = py + 20, .x2 = px + pw,
+                       .y2 = py + ph, .foreground = kBlack, .font = kFontHeading24, .caption = kNoPreviewForPage,
+                       .align = 2});
+    } else {
+      g.AddControl(n, {.id = kIdPreviewPage, .kind = kKindPicture, .x1 = px, .y1 = py, .x2 = px + pw, .y2 = py + ph,
+                       .picture = picture_});
+    }
+    const int ay = py + ph / 2 - 30;
+    g.AddControl(n, {.id = kIdPreviewPrevious, .kind = kKindButton, .x1 = std::max(10, px - 90), .y1 = ay,
+                     .x2 = std::max(70, px - 30), .y2 = ay + 60, .foreground = kBlack, .background = kButtonFace,
+                     .caption = "BIG_LEFT"});
+    g.AddControl(n, {.id = kIdPreviewNext, .kind = kKindButton, .x1 = std::min(W - 70, px + pw + 30), .y1 = ay,
+                     .x2 = std::min(W - 10, px + pw + 90), .y2 = ay + 60, .foreground = kBlack,
+                     .background = kButtonFace, .caption = "BIG_RIGHT"});
+    const int by = std::min(H - 44, py + ph + 12);
+    g.AddControl(n, {.id = kIdPreviewPrint, .kind = kKindButton, .x1 = W / 2 - 130, .y1 = by, .x2 = W / 2 - 10,
+                     .y2 = by + 34, .foreground = kBlack, .background = kButtonFace, .font = kFontButton,
+                     .accelerator = 1, .caption = "Print"});
+    g.AddControl(n, {.id = kIdPreviewCancel, .kind = kKindButton, .x1 = W / 2 + 10, .y1 = by, .x2 = W / 2 + 130,
+                     .y2 = by + 34, .foreground = kBlack, .background = kButtonFace, .font = kFontButton,
+                     .accelerator = 1, .caption = "Cancel"});
+    g.AddControl(n, {.id = kIdEnd});
+    g.DrawAllControls();
+    g.ShowAll();
+  }
+
+  void Go(int to) {
+    to = std::clamp(to, 1, pages_);
+    if (to == page_) return;
+    page_ = to;
+    Load();
+    Layout();
+  }
+
+  // The arrow buttons turn a page on the press and again while held. True
+  // when the message was theirs.
+  bool ArrowButtons(int id) {
+    const Gui& g = s_.gui;
+    const InputState& in = g.Input();
+    if (in.pressed && in.heldButton == 1 && (g.pressedId == kIdPreviewPrevious || g.pressedId == kIdPreviewNext)) {
+      heldStep_ = g.pressedId == kIdPreviewPrevious ? -1 : 1;
+      repeat_.Press();
+      Go(page_ + heldStep_);
+      return true;
+    }
+    if (in.released || !in.heldButton) heldStep_ = 0;
+    if (heldStep_ != 0 && in.timer && in.lastTimer == platform::kTimerRepeat) {
+      if (repeat_.Tick()) Go(page_ + heldStep_);
+      return true;
+    }
+    return id == kIdPreviewPrevious || id == kIdPreviewNext;  // acted on the press
+  }
+
+  void Dispatch(int id) {
+    Gui& g = s_.gui;
+    const InputState& in = g.Input();
+    if (g.window.redraw) {
+      g.window.redraw = false;
+      Layout();
+      return;
+    }
+    if (ArrowButtons(id)) return;
+    if (id == 0 && in.keyDown) {
+      if (in.virtualKey == platform::kVkLeft) id = kIdPreviewPrevious;
+      else if (in.virtualKey == platform::kVkRight) id = kIdPreviewNext;
+      else if (in.virtualKey == platform::kVkReturn) id = kIdPreviewPrint;
+      else if (in.virtualKey == platform::kVkEscape) id = kIdPreviewCancel;
+    }
+    switch (id) {
+      case kIdPreviewPrevious: Go(page_ - 1); break;
+      case kIdPreviewNext: Go(page_ + 1); break;
+      case kIdPreviewPrint:
+        command_ = PrintCommand::Print;
+        done_ = true;
+        break;
+      case kIdPreviewCancel: done_ = true; break;
+      default: break;
     }
   }
-  g.window.redraw = true;
-  DeletePreviewPages(ctx);
+
+  Screens& s_;
+  const int pages_;
+  int page_ = 1;
+  platform::Picture picture_;
+  HeldRepeat repeat_;
+  int heldStep_ = 0;  // -1 or 1 while an arrow button is held
+  PrintCommand command_ = PrintCommand::Cancel;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void ShowPreview(Screens& s, PrintCommand& command) {
+  const int pages = CountPreviewPages(s.ctx);
+  if (pages == 0) {
+    s.ctx.dialogs().Message(kNoPreviewPages, "OK");
+    return;
+  }
+  if (PreviewViewer(s, pages).Run() == PrintCommand::Print) command = PrintCommand::Print;
+  s.gui.window.redraw = true;
+  DeletePreviewPages(s.ctx);
 }
 
 void RunPrintCommand(Screens& s, const std::string& title, const std::string& layouts, int32_t& remembered,

@@ -7,6 +7,7 @@
 #include "database/photo.h"
 #include "foundation/file.h"
 #include "foundation/numtext.h"
+#include "foundation/text.h"
 #include "ingredients/resize.h"
 #include "platform/clipboard.h"
 #include "platform/codepage.h"
@@ -392,7 +393,7 @@ class Editor {
   }
 
   void Save() {
-    const std::string title = TrimSpaces(Area(0).text);
+    const std::string title(textops::TrimSpaces(Area(0).text));
     if (title.empty()) {
       s_.dialogs.Message("Please enter a title for this recipe!", "OK");
       return Paint();
@@ -420,14 +421,6 @@ void RunEditFlow(Screens& s, uint32_t oldEntry, bool hit) {
   SaveCurrentRecord(s.collection, oldEntry, hit);
 }
 
-// Leading and trailing bytes of value 32 or below removed.
-std::string TrimControl(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && static_cast<unsigned char>(s[a]) <= 32) ++a;
-  while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32) --b;
-  return s.substr(a, b - a);
-}
-
 }  // namespace
 
 int AreaField::ReplaceSelection(std::string_view text) {
@@ -453,9 +446,9 @@ void FillEditorAreas(const CurrentRecord& record, EditorAreas& areas) {
 }
 
 void StoreEditorAreas(const EditorAreas& areas, CurrentRecord& record) {
-  record.title = TrimSpaces(areas[0].text);
-  record.ingredients = record.kind() == kKindInfo ? std::string() : TrimControl(areas[1].text);
-  record.directions = TrimControl(areas[2].text);
+  record.title = textops::TrimSpaces(areas[0].text);
+  record.ingredients = record.kind() == kKindInfo ? std::string() : std::string(textops::TrimControl(areas[1].text));
+  record.directions = textops::TrimControl(areas[2].text);
 }
 
 int RunRecipeEditor(Screens& screens) { return Editor(screens).Run(); }

@@ -12,7 +12,7 @@
 #include "ingredients/ingredient_line.h"
 #include "ingredients/measures.h"
 #include "ingredients/resize.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "ui/print_screens.h"
 #include "ui/screens.h"
 #include "widgets/list_widgets.h"
@@ -30,24 +30,16 @@ constexpr int kPanePad = 12;     // text inset in the pane
 constexpr int kBarWidth = 20;    // arrows and scroll bar at the pane's right
 constexpr int kPhotoGap = 8;
 
-bool IsLetter(unsigned char c) { return textops::IsAsciiLetter(c); }
-
 }  // namespace
 
 std::string GrocerySearchWord(std::string_view word) {
   size_t a = 0, b = word.size();
-  while (a < b && !IsLetter(static_cast<unsigned char>(word[a]))) ++a;
-  while (b > a && !IsLetter(static_cast<unsigned char>(word[b - 1]))) --b;
+  while (a < b && !textops::IsAsciiLetter(static_cast<unsigned char>(word[a]))) ++a;
+  while (b > a && !textops::IsAsciiLetter(static_cast<unsigned char>(word[b - 1]))) --b;
   std::string w(word.substr(a, b - a));
   std::replace(w.begin(), w.end(), '-', ' ');
-  auto endsWith = [&](std::string_view tail) {
-    if (w.size() < tail.size()) return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-      if (textops::Lower1252(static_cast<unsigned char>(w[w.size() - tail.size() + i])) != tail[i]) return false;
-    return true;
-  };
-  if (endsWith("oes")) w.resize(w.size() - 2);
-  if (endsWith("s")) w.pop_back();
+  if (textops::EndsWithCaseless(w, "oes")) w.resize(w.size() - 2);
+  if (textops::EndsWithCaseless(w, "s")) w.pop_back();
   return w;
 }
 
@@ -354,11 +346,11 @@ void RecipeView::Hover() {
       word = WordAt(l.text, pos);
       // Only a word that begins with a letter and is longer than two
       // characters is a link.
-      if (word.size() <= 2 || !IsLetter(static_cast<unsigned char>(word[0]))) word.clear();
+      if (word.size() <= 2 || !textops::IsAsciiLetter(static_cast<unsigned char>(word[0]))) word.clear();
       // The hint shows the word without the non-letters at its ends.
       size_t a = 0, b = word.size();
-      while (a < b && !IsLetter(static_cast<unsigned char>(word[a]))) ++a;
-      while (b > a && !IsLetter(static_cast<unsigned char>(word[b - 1]))) --b;
+      while (a < b && !textops::IsAsciiLetter(static_cast<unsigned char>(word[a]))) ++a;
+      while (b > a && !textops::IsAsciiLetter(static_cast<unsigned char>(word[b - 1]))) --b;
       word = word.substr(a, b - a);
       break;
     }
@@ -390,7 +382,7 @@ void RecipeView::Step(int delta) {
 void RecipeView::Find() {
   std::vector<FormField> fields(1);
   if (s_.dialogs.Form("Enter a text string to search for", "", 1, "OK|Cancel", 30, fields) != 1) return;
-  std::string text = fields.empty() ? std::string() : TrimSpaces(fields[0].text);
+  std::string text = fields.empty() ? std::string() : std::string(textops::TrimSpaces(fields[0].text));
   textops::LowerInPlace(text);
   if (text.empty()) return;
   for (const ViewLine& l : lines_) {

@@ -37,13 +37,6 @@ const char* const kTabCaptions[6] = {"Index", "Recipe", "Grocery", "Meals", "Opt
 
 }  // namespace
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return out;
-}
-
 std::vector<std::string> HandOverFileNames(const std::string& text) { return SplitHandOverNames(text); }
 
 std::string HandOverText(const std::vector<std::string>& files) { return JoinHandOverNames(files); }

@@ -289,8 +289,6 @@ class Program {
 // recipes of the recipe list.
 void RunExportMenu(Screens& screens, int buttonId);
 
-// Windows-1252 upper case of A-Z only.
-std::string UpperAscii(std::string_view text);
 // The file names of a hand-over text: every '" "' separates two names, other
 // double quotes are dropped.
 std::vector<std::string> HandOverFileNames(const std::string& text);

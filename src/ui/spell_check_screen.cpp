@@ -2,7 +2,7 @@
 // dictionary list with its arrows and scroll bar, and the command buttons.
 #include <algorithm>
 
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "spellcheck/dictionary.h"
 #include "spellcheck/walk.h"
 #include "ui/full_window.h"

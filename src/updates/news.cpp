@@ -4,24 +4,11 @@
 
 #include "foundation/numtext.h"
 #include "foundation/shell.h"
+#include "foundation/text.h"
 
 namespace pantrela {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
-std::string Trim(std::string_view s, std::string_view chars) {
-  size_t b = s.find_first_not_of(chars);
-  if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(chars);
-  return std::string(s.substr(b, e - b + 1));
-}
 
 const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
@@ -55,16 +42,17 @@ std::string VersionInfoValue(AppContext& ctx, std::string_view key) {
 }
 
 std::string NewsValue(std::string_view text, std::string_view key, bool keepCase) {
-  std::string s = keepCase ? std::string(text) : Lower(text);
+  std::string s = keepCase ? std::string(text) : textops::LowerAscii(text);
   size_t k = s.find(key);
   if (k == std::string::npos) return "";
   size_t start = k + key.size();
   size_t end = s.find(';', start);
-  return Trim(std::string_view(s).substr(start, end == std::string::npos ? std::string::npos : end - start), "=\"");
+  return std::string(textops::Trim(
+      std::string_view(s).substr(start, end == std::string::npos ? std::string::npos : end - start), "=\""));
 }
 
 int32_t ReadReleaseDate(std::string_view text) {
-  std::string s = Trim(Lower(text), " ");
+  std::string s(textops::Trim(textops::LowerAscii(text), " "));
   static const char kMonths[] = "janfebmaraprmayjunjulaugsepoctnovdec";
   int month = 0;
   for (int m = 0; m < 12; ++m) {
@@ -81,7 +69,7 @@ int32_t ReadReleaseDate(std::string_view text) {
   for (char c : s)
     if (c != ',') t += c;
   // The month word leaves its blank behind.
-  t = Trim(t, " ");
+  t = textops::Trim(t, " ");
   int day = 0, year = 0;
   size_t first = t.find(' '), last = t.rfind(' ');
   const int lastNumber = last == std::string::npos ? ValInt(t) : ValInt(t.substr(last + 1));

@@ -6,21 +6,13 @@
 #include "foundation/context.h"
 #include "foundation/file.h"
 #include "foundation/progress.h"
+#include "foundation/text.h"
 #include "web/entities.h"
 
 namespace pantrela {
 namespace {
 
 constexpr size_t kWindow = 128;
-
-std::string Trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
-
-bool Contains(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -98,15 +90,9 @@ bool WalkXmlFile(AppContext& ctx, const std::string& file, const std::function<b
     std::string text(rawText), tag(rawTag);
     DecodeEntities(text);
     DecodeEntities(tag);
-    std::string tagLower = AsciiLower(tag);
+    std::string tagLower = textops::LowerAscii(tag);
     visit(text, tag, tagLower);
   });
-}
-
-std::string AsciiLower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return text;
 }
 
 void WalkPage(AppContext& ctx, const std::string& pageFile, const PageParser& parser, std::string& title,
@@ -125,7 +111,7 @@ void WalkPage(AppContext& ctx, const std::string& pageFile, const PageParser& pa
     // imported lines; the parsers recognise headings by them, so they keep
     // the tag as written.
     if (tag.empty()) tag = rawTag;
-    std::string textLower = AsciiLower(text), tagLower = AsciiLower(tag);
+    std::string textLower = textops::LowerAscii(text), tagLower = textops::LowerAscii(tag);
     if (parser)
       parser(state, accumulated, text, textLower, tag, tagLower, previousTag, title, servings, photoAddress);
     previousTag = std::move(tagLower);
@@ -135,7 +121,7 @@ void WalkPage(AppContext& ctx, const std::string& pageFile, const PageParser& pa
 
 bool HasAttr(const std::string& tag, const std::string& attribute, const std::string& value, std::string& closingTag) {
   closingTag.clear();
-  if (Contains(tag, attribute + "=" + value)) return true;
+  if (textops::Contains(tag, attribute + "=" + value)) return true;
   std::string attr = attribute;
   while (!attr.empty() && attr.back() == '=') attr.pop_back();
   attr += '=';
@@ -149,18 +135,19 @@ bool HasAttr(const std::string& tag, const std::string& attribute, const std::st
     q2 = q1 == std::string::npos ? std::string::npos : tag.find('\'', q1 + 1);
     if (q2 == std::string::npos) return false;
   }
-  if (!Contains(tag.substr(q1 + 1, q2 - q1 - 1), value)) return false;
+  if (!textops::Contains(tag.substr(q1 + 1, q2 - q1 - 1), value)) return false;
   size_t nameStart = tag.empty() || tag[0] != '<' ? 0 : 1;
   size_t nameEnd = tag.find(' ', nameStart);
   if (nameEnd == std::string::npos) nameEnd = tag.find('>', nameStart);
   if (nameEnd == std::string::npos) nameEnd = tag.size();
-  closingTag = "/" + Trim(std::string_view(tag).substr(nameStart, nameEnd - nameStart)) + ">";
+  closingTag =
+      "/" + std::string(textops::TrimSpaces(std::string_view(tag).substr(nameStart, nameEnd - nameStart))) + ">";
   return true;
 }
 
 std::string AttrValue(const std::string& tag, const std::string& name) {
-  std::string lower = AsciiLower(tag);
-  size_t at = lower.find(AsciiLower(name));
+  std::string lower = textops::LowerAscii(tag);
+  size_t at = lower.find(textops::LowerAscii(name));
   if (at == std::string::npos) return "";
   size_t open = at + name.size();
   if (open >= tag.size()) return "";
@@ -180,13 +167,13 @@ std::string AttrValue(const std::string& tag, const std::string& name) {
 }
 
 void StripStepNumber(std::string& text) {
-  text = Trim(text);
+  text = textops::TrimSpaces(text);
   size_t space = text.find(' ');
   if (space == std::string::npos) return;
   std::string_view word(text.data(), space);
   if (word.find('.') == std::string_view::npos) return;
   if (!std::all_of(word.begin(), word.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); })) return;
-  text = Trim(std::string_view(text).substr(space + 1));
+  text = textops::TrimSpaces(std::string_view(text).substr(space + 1));
 }
 
 bool PageToText(AppContext& ctx, const std::string& pageFile, bool& cancelled) {
@@ -198,21 +185,21 @@ bool PageToText(AppContext& ctx, const std::string& pageFile, bool& cancelled) {
     std::string text(rawText), tag(rawTag);
     DecodeEntities(text);
     DecodeEntities(tag);
-    const std::string t = AsciiLower(tag);
-    if (Contains(t, "<body")) inBody = true;
-    else if (Contains(t, "/body")) inBody = false;
-    else if (Contains(t, "<script")) inScript = true;
-    else if (Contains(t, "/script>")) inScript = false;
-    else if (Contains(t, "<style")) inStyle = true;
-    else if (Contains(t, "/style>")) inStyle = false;
+    const std::string t = textops::LowerAscii(tag);
+    if (textops::Contains(t, "<body")) inBody = true;
+    else if (textops::Contains(t, "/body")) inBody = false;
+    else if (textops::Contains(t, "<script")) inScript = true;
+    else if (textops::Contains(t, "/script>")) inScript = false;
+    else if (textops::Contains(t, "<style")) inStyle = true;
+    else if (textops::Contains(t, "/style>")) inStyle = false;
     else if (inBody && !inScript && !inStyle) {
-      line = Trim(line + " " + Trim(text));
+      line = textops::TrimSpaces(line + " " + std::string(textops::TrimSpaces(text)));
       if (line.empty()) return;
-      if (Contains(t, "<h") || Contains(t, "/h") || Contains(t, "/ul>")) {
+      if (textops::Contains(t, "<h") || textops::Contains(t, "/h") || textops::Contains(t, "/ul>")) {
         out.WriteText(line + "\r\n", true);  // a heading is followed by an empty line
         line.clear();
-      } else if (Contains(t, "<li") || Contains(t, "<ul") || Contains(t, "<br") || Contains(t, "<p>") ||
-                 Contains(t, "<p ")) {
+      } else if (textops::Contains(t, "<li") || textops::Contains(t, "<ul") || textops::Contains(t, "<br") ||
+                 textops::Contains(t, "<p>") || textops::Contains(t, "<p ")) {
         out.WriteText(line, true);
         line.clear();
       }

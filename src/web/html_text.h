@@ -56,7 +56,4 @@ void StripStepNumber(std::string& text);
 // breaks. Returns false when the user stopped it (then `cancelled` is set).
 bool PageToText(AppContext& ctx, const std::string& pageFile, bool& cancelled);
 
-// ASCII lower case (the comparisons of the parsers are on ASCII markers).
-std::string AsciiLower(std::string text);
-
 }  // namespace pantrela

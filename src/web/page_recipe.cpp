@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/text.h"
 #include "import/reader_support.h"
 #include "import/recipe_builder.h"
 #include "ingredients/ingredient_line.h"
@@ -16,21 +17,13 @@ namespace {
 
 using nlohmann::json;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
-std::string LowerCopy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
 // Case-insensitive find of a lower-case needle. Candidates are found with
 // memchr for both cases of the first byte (each searched once up to its
 // next hit), so long pages are scanned fast.
 size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from = 0) {
   if (needle.empty() || hay.size() < needle.size()) return std::string_view::npos;
   const char lower = needle[0];
-  const char upper = (lower >= 'a' && lower <= 'z') ? char(lower - 32) : lower;
+  const char upper = textops::UpperAsciiChar(lower);
   const size_t last = hay.size() - needle.size();
   auto next = [&](char c, size_t at) -> size_t {
     if (at > last) return std::string_view::npos;
@@ -42,19 +35,12 @@ size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from = 0
   while (a != std::string_view::npos || b != std::string_view::npos) {
     const size_t i = std::min(a, b);
     size_t k = 1;
-    while (k < needle.size() && Lower(hay[i + k]) == needle[k]) ++k;
+    while (k < needle.size() && textops::LowerAsciiChar(hay[i + k]) == needle[k]) ++k;
     if (k == needle.size()) return i;
     if (i == a) a = next(lower, i + 1);
     else b = next(upper, i + 1);
   }
   return std::string_view::npos;
-}
-
-std::string TrimWhite(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
-  return std::string(s.substr(a, b - a));
 }
 
 // ---------------------------------------------------------------- text
@@ -122,7 +108,7 @@ std::string WithoutTags(std::string_view s) {
                                              (s[i + 1] >= 'A' && s[i + 1] <= 'Z') || s[i + 1] == '!')) {
       size_t gt = s.find('>', i);
       if (gt != std::string_view::npos) {
-        if (!InlineTag(LowerCopy(s.substr(i, std::min<size_t>(gt - i + 1, 16))))) out += ' ';
+        if (!InlineTag(textops::LowerAscii(s.substr(i, std::min<size_t>(gt - i + 1, 16))))) out += ' ';
         i = gt + 1;
         continue;
       }
@@ -202,7 +188,7 @@ bool TypeIs(const json& obj, std::string_view want) {
   if (it == obj.end()) return false;
   auto matches = [&](const json& t) {
     if (!t.is_string()) return false;
-    std::string s = LowerCopy(t.get_ref<const std::string&>());
+    std::string s = textops::LowerAscii(t.get_ref<const std::string&>());
     // "Recipe", "schema:Recipe", "http://schema.org/Recipe"
     size_t cut = s.find_last_of(":/");
     if (cut != std::string::npos) s = s.substr(cut + 1);
@@ -235,7 +221,7 @@ std::string JsonText(const json& v) {
   if (v.is_array()) {
     for (const json& e : v) {
       std::string t = JsonText(e);
-      if (!TrimWhite(t).empty()) return t;
+      if (!textops::TrimControl(t).empty()) return t;
     }
     return {};
   }
@@ -244,7 +230,7 @@ std::string JsonText(const json& v) {
       auto it = v.find(k);
       if (it != v.end()) {
         std::string t = JsonText(*it);
-        if (!TrimWhite(t).empty()) return t;
+        if (!textops::TrimControl(t).empty()) return t;
       }
     }
   }
@@ -263,7 +249,7 @@ std::vector<std::string> Paragraphs(std::string_view s) {
     if (s[i] == '<') {
       size_t gt = s.find('>', i);
       if (gt != std::string_view::npos) {
-        const std::string t = LowerCopy(s.substr(i, std::min<size_t>(gt - i + 1, 8)));
+        const std::string t = textops::LowerAscii(s.substr(i, std::min<size_t>(gt - i + 1, 8)));
         if (t.rfind("<br", 0) == 0 || t.rfind("<p", 0) == 0 || t.rfind("</p", 0) == 0 || t.rfind("<li", 0) == 0 ||
             t.rfind("</li", 0) == 0 || t.rfind("<div", 0) == 0 || t.rfind("</div", 0) == 0) {
           marked += '\n';
@@ -279,7 +265,7 @@ std::vector<std::string> Paragraphs(std::string_view s) {
   while (start <= marked.size()) {
     size_t nl = marked.find('\n', start);
     if (nl == std::string::npos) nl = marked.size();
-    std::string p = TrimWhite(std::string_view(marked).substr(start, nl - start));
+    std::string p(textops::TrimControl(std::string_view(marked).substr(start, nl - start)));
     if (!p.empty()) out.push_back(std::move(p));
     start = nl + 1;
   }
@@ -313,7 +299,7 @@ void AddJsonSteps(const json& v, std::vector<PageStep>& steps) {
     if (section) {
       auto name = v.find("name");
       if (name != v.end()) {
-        std::string n = TrimWhite(JsonText(*name));
+        std::string n(textops::TrimControl(JsonText(*name)));
         if (!n.empty()) steps.push_back({n, true});
       }
       if (list != v.end()) AddJsonSteps(*list, steps);
@@ -322,12 +308,12 @@ void AddJsonSteps(const json& v, std::vector<PageStep>& steps) {
     auto text = v.find("text");
     auto name = v.find("name");
     std::string t = text != v.end() ? JsonText(*text) : std::string();
-    if (TrimWhite(t).empty()) {
+    if (textops::TrimControl(t).empty()) {
       if (name != v.end()) t = JsonText(*name);
     } else if (name != v.end()) {
       // A step's own short name ("Build your roux") stands before it as a
       // sub-heading, unless it only repeats the text or numbers the step.
-      const std::string n = TrimWhite(JsonText(*name));
+      const std::string n(textops::TrimControl(JsonText(*name)));
       if (StepTitle(n, t)) steps.push_back({n, true});
     }
     for (std::string& p : Paragraphs(t)) steps.push_back({std::move(p), false});
@@ -339,7 +325,7 @@ bool IngredientsHeading(const std::string& key);
 std::string GroupName(std::string_view heading);
 
 void ReadRecipeObject(const json& r, PageRecipe& out) {
-  if (auto it = r.find("name"); it != r.end()) out.name = TrimWhite(JsonText(*it));
+  if (auto it = r.find("name"); it != r.end()) out.name = textops::TrimControl(JsonText(*it));
   if (auto it = r.find("recipeYield"); it != r.end()) {
     // The first value with a number in it ('["28", "28-32 cookies"]').
     if (it->is_array()) {
@@ -358,7 +344,7 @@ void ReadRecipeObject(const json& r, PageRecipe& out) {
   if (ingredients != r.end()) {
     if (ingredients->is_array()) {
       for (const json& e : *ingredients) {
-        std::string t = TrimWhite(JsonText(e));
+        std::string t(textops::TrimControl(JsonText(e)));
         if (!t.empty()) out.ingredients.push_back(std::move(t));
       }
     } else {
@@ -369,7 +355,7 @@ void ReadRecipeObject(const json& r, PageRecipe& out) {
     }
   }
   if (auto it = r.find("recipeInstructions"); it != r.end()) AddJsonSteps(*it, out.steps);
-  if (auto it = r.find("image"); it != r.end()) out.image = TrimWhite(JsonText(*it));
+  if (auto it = r.find("image"); it != r.end()) out.image = textops::TrimControl(JsonText(*it));
 }
 
 }  // namespace
@@ -419,7 +405,7 @@ std::vector<Token> Tokenize(std::string_view page) {
     std::string_view tag = page.substr(lt, gt - lt + 1);
     out.push_back({true, tag});
     i = gt + 1;
-    const std::string head = LowerCopy(tag.substr(0, std::min<size_t>(tag.size(), 7)));
+    const std::string head = textops::LowerAscii(tag.substr(0, std::min<size_t>(tag.size(), 7)));
     const char* close = head.rfind("<script", 0) == 0 ? "</script" : head.rfind("<style", 0) == 0 ? "</style" : nullptr;
     if (close) {
       size_t end = FindNoCase(page, close, i);
@@ -436,7 +422,7 @@ std::string TagName(std::string_view tag) {
   while (b < tag.size() && tag[b] != ' ' && tag[b] != '>' && tag[b] != '/' && tag[b] != '\t' && tag[b] != '\n' &&
          tag[b] != '\r')
     ++b;
-  return LowerCopy(tag.substr(a, b - a));
+  return textops::LowerAscii(tag.substr(a, b - a));
 }
 
 bool Closing(std::string_view tag) { return tag.size() > 1 && tag[1] == '/'; }
@@ -551,7 +537,7 @@ std::string ValueOf(const std::vector<Token>& t, size_t open, size_t end) {
   std::string text = ElementText(t, open, end);
   for (char& c : text)
     if (c == '\n') c = ' ';
-  return TrimWhite(text);
+  return std::string(textops::TrimControl(text));
 }
 
 }  // namespace
@@ -567,7 +553,7 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
   for (size_t i = 0; i < t.size(); ++i) {
     if (!t[i].tag || Closing(t[i].raw)) continue;
     if (FindNoCase(t[i].raw, "itemtype") == std::string_view::npos) continue;
-    const std::string type = LowerCopy(Attr(t[i].raw, "itemtype"));
+    const std::string type = textops::LowerAscii(Attr(t[i].raw, "itemtype"));
     if (type.size() >= 6 && type.compare(type.size() - 6, 6, "recipe") == 0 &&
         type.find("schema.org") != std::string::npos) {
       root = i;
@@ -589,7 +575,7 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
     const std::string_view tag = t[i].raw;
     const bool scope = !orphans && FindNoCase(tag, "itemscope") != std::string_view::npos;
     const std::string props = FindNoCase(tag, "itemprop") == std::string_view::npos ? std::string()
-                                                                                      : LowerCopy(Attr(tag, "itemprop"));
+                                                                                      : textops::LowerAscii(Attr(tag, "itemprop"));
     if (props.empty() && !scope) continue;
     const size_t end = ElementEnd(t, i, rootEnd);
     if (HasWord(props, "recipeingredient") || HasWord(props, "ingredients")) {
@@ -603,8 +589,8 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
       std::string line = ElementText(t, i, end);
       for (char& c : line)
         if (c == '\n') c = ' ';
-      line = TrimWhite(line);
-      if (line.empty()) line = TrimWhite(Attr(tag, "content"));
+      line = textops::TrimControl(line);
+      if (line.empty()) line = textops::TrimControl(Attr(tag, "content"));
       if (!line.empty()) got.ingredients.push_back(std::move(line));
       i = std::max(i, end - 1);  // the end token may open the next item
       continue;
@@ -625,7 +611,7 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
         for (size_t j = i + 1; j < end; ++j) {
           if (!t[j].tag) continue;
           std::string v = Attr(t[j].raw, "src");
-          if (v.empty() && LowerCopy(Attr(t[j].raw, "itemprop")) == "url") v = ValueOf(t, j, j);
+          if (v.empty() && textops::LowerAscii(Attr(t[j].raw, "itemprop")) == "url") v = ValueOf(t, j, j);
           if (!v.empty()) {
             got.image = v;
             break;
@@ -663,7 +649,7 @@ std::string FoldAccents(std::string_view s) {
     else if (b == 0xC6 || b == 0xE6) out += "ae";
     else if (b == 0xDF) out += "ss";
     else if (b >= 0xC0 && kPlain[b - 0xC0] != '\0') out += kPlain[b - 0xC0];
-    else out += Lower(c);
+    else out += textops::LowerAsciiChar(c);
   }
   return out;
 }
@@ -672,7 +658,7 @@ std::string FoldAccents(std::string_view s) {
 // blanks and a trailing ":" or footnote "*"; "" for a text too long to be a
 // heading.
 std::string HeadingKey(std::string_view text) {
-  const std::string trimmed = TrimWhite(text);
+  const std::string trimmed(textops::TrimControl(text));
   if (trimmed.empty() || trimmed.size() > 120) return {};
   std::string t = FoldAccents(PageTextToAnsi(trimmed));
   while (!t.empty() && (t.back() == ':' || t.back() == ' ' || t.back() == '*')) t.pop_back();
@@ -711,14 +697,14 @@ bool IngredientsHeading(const std::string& key) {
 // heading that names the servings ("Zutaten für 4 Personen").
 std::string GroupName(std::string_view heading) {
   if (IngredientWord(HeadingKey(heading)) == 0) return {};
-  std::string text = TrimWhite(heading);
+  std::string text(textops::TrimControl(heading));
   while (!text.empty() && text.back() == ':') text.pop_back();
   // The text after the word, without a leading "for" in any of the
   // languages ("für", "pour", "para", ...).
   auto rest = [](const std::string& s) {
     size_t at = 0;
     while (at < s.size() && s[at] != ' ' && s[at] != '\t' && s[at] != '\n') ++at;
-    return TrimWhite(std::string_view(s).substr(at));
+    return std::string(textops::TrimControl(std::string_view(s).substr(at)));
   };
   text = rest(text);
   const std::string next = HeadingKey(text.substr(0, text.find(' ')));
@@ -757,7 +743,7 @@ void AddListItems(const std::vector<Token>& t, size_t open, size_t end, std::vec
     std::string line = ElementText(t, k, itemEnd);
     for (char& c : line)
       if (c == '\n') c = ' ';
-    line = TrimWhite(line);
+    line = std::string(textops::TrimControl(line));
     if (!line.empty()) items.push_back(std::move(line));
     k = std::max(k, itemEnd - 1);
   }
@@ -785,7 +771,7 @@ std::vector<std::string> ListAfter(const std::vector<Token>& t, size_t from, siz
 // An element hidden by its style ("display: none"), such as a second copy
 // of the ingredients in other units.
 bool Hidden(std::string_view tag) {
-  std::string style = LowerCopy(Attr(tag, "style"));
+  std::string style = textops::LowerAscii(Attr(tag, "style"));
   style.erase(std::remove(style.begin(), style.end(), ' '), style.end());
   return style.find("display:none") != std::string::npos;
 }
@@ -808,7 +794,7 @@ std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t f
   size_t last = from;
   for (size_t j = from; j < t.size() && j < last + 400; ++j) {
     if (!t[j].tag) {
-      if (!items.empty() && group.empty() && !TrimWhite(t[j].raw).empty()) break;
+      if (!items.empty() && group.empty() && !textops::TrimControl(t[j].raw).empty()) break;
       continue;
     }
     if (Closing(t[j].raw)) continue;
@@ -819,7 +805,7 @@ std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t f
     }
     if (HeadingTag(name)) {
       const size_t end = ElementEnd(t, j, t.size());
-      const std::string heading = TrimWhite(ElementText(t, j, end));
+      const std::string heading(textops::TrimControl(ElementText(t, j, end)));
       const std::string key = HeadingKey(heading);
       const bool named = key.rfind("for ", 0) == 0 || heading.back() == ':';
       if (heading.empty() || !group.empty() || IngredientsHeading(key) || DirectionsHeading(key) ||
@@ -866,7 +852,7 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
     const std::string name = TagName(t[j].raw);
     if (HeadingTag(name) && !Closing(t[j].raw)) {
       const size_t end = ElementEnd(t, j, t.size());
-      const std::string heading = TrimWhite(ElementText(t, j, end));
+      const std::string heading(textops::TrimControl(ElementText(t, j, end)));
       const std::string key = HeadingKey(heading);
       if (heading.empty() || (key.rfind("for ", 0) != 0 && heading.back() != ':')) break;
       text += '\n' + heading + (heading.back() == ':' ? "\n" : ":\n");
@@ -881,7 +867,7 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
   while (start < text.size()) {
     size_t nl = text.find('\n', start);
     if (nl == std::string::npos) nl = text.size();
-    std::string line = TrimWhite(std::string_view(text).substr(start, nl - start));
+    std::string line(textops::TrimControl(std::string_view(text).substr(start, nl - start)));
     if (line.size() > 150 || lines.size() >= 80) return {};
     if (!line.empty()) lines.push_back(std::move(line));
     start = nl + 1;
@@ -898,10 +884,10 @@ std::string PageTitle(const std::vector<Token>& t) {
     const std::string name = TagName(t[j].raw);
     if (name == "h1" || (name == "title" && title.empty())) {
       const size_t end = ElementEnd(t, j, t.size());
-      std::string text = TrimWhite(ElementText(t, j, end));
+      std::string text(textops::TrimControl(ElementText(t, j, end)));
       // Only the heading's first line: a byline may follow in the element.
-      text = TrimWhite(text.substr(0, text.find('\n')));
-      if (name == "title") text = TrimWhite(text.substr(0, text.find(" | ")));
+      text = std::string(textops::TrimControl(text.substr(0, text.find('\n'))));
+      if (name == "title") text = std::string(textops::TrimControl(text.substr(0, text.find(" | "))));
       if (!text.empty()) title = text;
       if (name == "h1" && !title.empty()) break;
     }
@@ -943,7 +929,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     // A heading that names a part ("Method for the Filling") stays as its
     // sub-heading.
     if (HeadingKey(t[i].raw).find(" for ") != std::string::npos) {
-      std::string heading = TrimWhite(t[i].raw);
+      std::string heading(textops::TrimControl(t[i].raw));
       while (!heading.empty() && heading.back() == ':') heading.pop_back();
       got.steps.push_back({heading, true});
     }
@@ -952,7 +938,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
       const std::string name = TagName(t[j].raw);
       const size_t end = ElementEnd(t, j, t.size());
       if (HeadingTag(name)) {
-        const std::string text = TrimWhite(ElementText(t, j, end));
+        const std::string text(textops::TrimControl(ElementText(t, j, end)));
         const std::string key = HeadingKey(text);
         if (StepLabel(key)) continue;
         if (!DirectionsHeading(key)) break;
@@ -1053,7 +1039,7 @@ std::vector<std::string> JsonLdBlocks(std::string_view page) {
     from = gt + 1;
     const std::string_view tag = page.substr(at, gt - at + 1);
     if (FindNoCase(tag, "ld+json") == std::string_view::npos) continue;
-    if (LowerCopy(Attr(tag, "name")) != "application/ld+json") continue;
+    if (textops::LowerAscii(Attr(tag, "name")) != "application/ld+json") continue;
     blocks.push_back(AttributeToUtf8(Attr(tag, "content")));
   }
   return blocks;
@@ -1122,7 +1108,7 @@ void FeedPageRecipe(const PageRecipe& recipe, RecipeBuilder& builder, std::strin
                     std::string& photoAddress) {
   title = PageTextToAnsi(recipe.name);
   servings = LeadingInteger(PageTextToAnsi(recipe.yield));
-  photoAddress = TrimWhite(recipe.image);
+  photoAddress = textops::TrimControl(recipe.image);
   for (const std::string& raw : recipe.ingredients) {
     std::string line = PageTextToAnsi(raw);
     if (line.empty()) continue;
@@ -1161,13 +1147,13 @@ std::string PageCanonicalUrl(std::string_view page) {
     if (gt == std::string_view::npos) break;
     const std::string_view tag = head.substr(at, gt - at + 1);
     from = gt + 1;
-    if (LowerCopy(tag.substr(0, 5)) == "<link") {
-      if (HasWord(LowerCopy(Attr(tag, "rel")), "canonical")) {
-        std::string href = TrimWhite(Attr(tag, "href"));
+    if (textops::LowerAscii(tag.substr(0, 5)) == "<link") {
+      if (HasWord(textops::LowerAscii(Attr(tag, "rel")), "canonical")) {
+        std::string href(textops::TrimControl(Attr(tag, "href")));
         if (href.rfind("http", 0) == 0) return href;
       }
-    } else if (og.empty() && LowerCopy(Attr(tag, "property")) == "og:url") {
-      std::string content = TrimWhite(Attr(tag, "content"));
+    } else if (og.empty() && textops::LowerAscii(Attr(tag, "property")) == "og:url") {
+      std::string content(textops::TrimControl(Attr(tag, "content")));
       if (content.rfind("http", 0) == 0) og = content;
     }
   }

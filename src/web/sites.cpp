@@ -8,7 +8,7 @@
 #include "import/reader_support.h"
 #include "import/recipe_builder.h"
 #include "ingredients/ingredient_line.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "web/entities.h"
 #include "web/site_rules.h"
 
@@ -103,21 +103,11 @@ Action TitleFinish() { return MakeAction(Act::TitleFinish); }
 
 namespace {
 
-// memmem: the markers are short and the tags many, and glibc's search of
-// short needles is several times faster than a first-byte scan.
-bool Contains(std::string_view s, std::string_view w) {
-  return ::memmem(s.data(), s.size(), w.data(), w.size()) != nullptr;
-}
-
 bool Has(const std::string& s, const std::vector<std::string>& words) {
   for (const auto& w : words) {
-    if (Contains(s, w)) return true;
+    if (textops::Contains(s, w)) return true;
   }
   return false;
-}
-
-bool EndsWith(std::string_view s, std::string_view end) {
-  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
 // One parser call's values, with the trimmed lower-case text made once.
@@ -145,7 +135,7 @@ bool Holds(const Atom& a, const Call& c) {
       const std::string& t = a.test == Test::TagAttr ? c.tagLower : c.prevLower;
       for (const auto& w : a.words) {
         // The value is part of the tag whenever HasAttr can answer yes.
-        if (!Contains(t, w)) continue;
+        if (!textops::Contains(t, w)) continue;
         if (HasAttr(t, a.attribute, w, closing)) {
           r = true;
           break;
@@ -160,11 +150,11 @@ bool Holds(const Atom& a, const Call& c) {
       for (const auto& w : a.words) r = r || c.textKey.substr(0, w.size()) == w;
       break;
     case Test::TextHas:
-      for (const auto& w : a.words) r = r || Contains(c.textKey, w);
+      for (const auto& w : a.words) r = r || textops::Contains(c.textKey, w);
       break;
     case Test::AccEnds: {
       std::string_view acc = textops::TrimSpaces(c.acc);
-      for (const auto& w : a.words) r = r || EndsWith(acc, w);
+      for (const auto& w : a.words) r = r || textops::EndsWith(acc, w);
       break;
     }
     case Test::State: r = c.state == a.number; break;
@@ -264,7 +254,7 @@ void Perform(const Action& a, Call& c, RecipeBuilder& builder) {
         if (a.flags & kFirstWord) v = v.substr(0, v.find(' '));
         // Lazy-loading pages put a data: placeholder in src and the real
         // address in another attribute.
-        if (v.empty() || AsciiLower(v.substr(0, 5)) == "data:") continue;
+        if (v.empty() || textops::LowerAscii(v.substr(0, 5)) == "data:") continue;
         c.photo = std::move(v);
         break;
       }
@@ -338,7 +328,7 @@ std::string_view SiteTable() {
 }
 
 std::string SiteKey(std::string_view address) {
-  const std::string lower = AsciiLower(std::string(address));
+  const std::string lower = textops::LowerAscii(std::string(address));
   for (const auto& s : sites::Sites()) {
     if (lower.find(s.key) != std::string::npos) return s.key;
   }

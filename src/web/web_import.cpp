@@ -11,7 +11,7 @@
 #include "import/manual_import.h"
 #include "import/reader_support.h"
 #include "import/recipe_builder.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "web/download.h"
 #include "web/html_text.h"
 #include "web/page_recipe.h"
@@ -19,13 +19,6 @@
 
 namespace pantrela {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return out;
-}
 
 std::string ReadHead(const std::string& file, size_t n) {
   File f = File::Open(OpenMode::Read, file);
@@ -72,11 +65,11 @@ void TakePhoto(RecipeBuilder& b, std::string photo, const std::string& pageAddre
   AppContext& ctx = b.ctx();
   ctx.Log("PHOTO: " + photo);
   if (photo.empty()) return;
-  if (!localFolder.empty() && !StartsWith(photo, "http") && !StartsWith(photo, "www") && !StartsWith(photo, "//") &&
-      !StartsWith(photo, "data:")) {
+  if (!localFolder.empty() && !textops::StartsWith(photo, "http") && !textops::StartsWith(photo, "www") &&
+      !textops::StartsWith(photo, "//") && !textops::StartsWith(photo, "data:")) {
     std::string rel = PercentDecoded(photo.substr(0, photo.find_first_of("?#")));
-    while (StartsWith(rel, "./")) rel = rel.substr(2);
-    if (rel.find("..") == std::string::npos && !StartsWith(rel, "/")) {
+    while (textops::StartsWith(rel, "./")) rel = rel.substr(2);
+    if (rel.find("..") == std::string::npos && !textops::StartsWith(rel, "/")) {
       const std::string local = localFolder + rel;
       if (Exists(local) && !IsDirectory(local) && PhotoFromFile(b, local)) {
         ctx.Log("Local Photo: " + local);
@@ -84,7 +77,8 @@ void TakePhoto(RecipeBuilder& b, std::string photo, const std::string& pageAddre
       }
     }
   }
-  if (pageAddress.empty() && !StartsWith(photo, "http") && !StartsWith(photo, "www") && !StartsWith(photo, "//")) {
+  if (pageAddress.empty() && !textops::StartsWith(photo, "http") && !textops::StartsWith(photo, "www") &&
+      !textops::StartsWith(photo, "//")) {
     ctx.Log("PHOTO: no address to resolve it against");
     return;
   }
@@ -190,7 +184,7 @@ bool SaveFailed(ImportTarget& target, WebImportResult& r) {
 }  // namespace
 
 bool LooksLikeHtml(std::string_view firstBytes) {
-  const std::string head = Lower(firstBytes.substr(0, 1000));
+  const std::string head = textops::LowerAscii(firstBytes.substr(0, 1000));
   return head.find("<html") != std::string::npos || head.find("<head") != std::string::npos;
 }
 
@@ -199,7 +193,7 @@ std::string SiteHostOf(std::string_view address) {
   // A port or user part is not part of the site's name.
   if (size_t at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
   host = host.substr(0, host.find_first_of(":?#"));
-  while (StartsWith(host, "www.")) host = host.substr(4);
+  while (textops::StartsWith(host, "www.")) host = host.substr(4);
   return host;
 }
 
@@ -208,11 +202,11 @@ std::string SupportedSitesAddress() { return VendorAddressesFromEnvironment().si
 std::string ResolvePhotoAddress(std::string photo, const std::string& page, std::string* positions) {
   const size_t slashes = page.find("//");
   const size_t hostEnd = slashes == std::string::npos ? std::string::npos : page.find('/', slashes + 2);
-  if (StartsWith(photo, "//")) {
+  if (textops::StartsWith(photo, "//")) {
     photo = "http:" + photo;
-  } else if (StartsWith(photo, "/")) {
+  } else if (textops::StartsWith(photo, "/")) {
     photo = page.substr(0, hostEnd) + photo;
-  } else if (!StartsWith(photo, "http") && !StartsWith(photo, "www")) {
+  } else if (!textops::StartsWith(photo, "http") && !textops::StartsWith(photo, "www")) {
     const size_t last = page.rfind('/');
     photo = (last == std::string::npos ? std::string() : page.substr(0, last + 1)) + photo;
   }
@@ -376,12 +370,12 @@ bool LinkCapture::OnClipboardUpdate(std::string text, bool windowInFront, const 
   text = text.substr(0, text.find(' '));
   // A copied line ends with its line break; an address never holds one.
   text = text.substr(0, text.find_first_of("\r\n\t"));
-  if (StartsWith(text, "www.")) text = "http://" + text;
-  const std::string lower = Lower(text);
+  if (textops::StartsWith(text, "www.")) text = "http://" + text;
+  const std::string lower = textops::LowerAscii(text);
   if (lower.find("www") == std::string::npos && lower.find("http") == std::string::npos) return false;
   if (!windowInFront && ding) ding();
   for (const std::string& link : links_)
-    if (Lower(link) == lower) return false;
+    if (textops::LowerAscii(link) == lower) return false;
   links_.push_back(text);
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/file.h"
 #include "foundation/numtext.h"
+#include "foundation/text.h"
 #include "platform/codepage.h"
 #include "platform/system.h"
 #include "widgets/list_widgets.h"
@@ -17,8 +18,6 @@
 
 namespace pantrela::widgets {
 namespace {
-
-int Lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 bool Ready(const std::string& path) { return !path.empty() && ::access(path.c_str(), R_OK | X_OK) == 0; }
 
@@ -61,7 +60,7 @@ std::string BrowserShownName(const std::string& name) {
   }
   if (!upper) return name;
   std::string out = name;
-  for (size_t i = 1; i < out.size(); ++i) out[i] = char(Lower(static_cast<unsigned char>(out[i])));
+  for (size_t i = 1; i < out.size(); ++i) out[i] = textops::LowerAsciiChar(out[i]);
   return out;
 }
 
@@ -95,7 +94,7 @@ std::vector<BrowserEntry> BuildBrowserList(const std::vector<BrowserDrive>& driv
   keys.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     std::string k = list[i].Key();
-    for (char& c : k) c = char(Lower(static_cast<unsigned char>(c)));
+    textops::LowerAsciiInPlace(k);
     keys.emplace_back(std::move(k), i);
   }
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -366,10 +365,7 @@ void FileBrowser::NewFolder() {
   std::vector<FormField> fields(1);
   fields[0].maxChars = 60;
   const int b = dialogs_.Form("Add New Folder To|" + Shown(folder_), "", 1, "OK|Cancel", 60, fields);
-  std::string name = fields.empty() ? std::string() : fields[0].text;
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-  const size_t lead = name.find_first_not_of(" \t");
-  name = lead == std::string::npos ? std::string() : name.substr(lead);
+  const std::string name = fields.empty() ? std::string() : std::string(textops::TrimBlanks(fields[0].text));
   if (b == 1 && !name.empty() && name != "." && name != "..") {
     CreateFolders(folder_ + DiskName(name) + "/");
     Rebuild();

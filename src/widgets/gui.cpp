@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/text.h"
 #include "widgets/list_widgets.h"
 #include "widgets/text_field.h"
 
@@ -60,7 +61,7 @@ void FontSet::Rebuild(const Settings& settings) {
 int Control::AcceleratorLetter() const {
   int pos = accelerator >= 100 ? accelerator - 100 : accelerator;
   if (pos <= 0 || pos > int(caption.size())) return 0;
-  return UpperLetter(static_cast<unsigned char>(caption[pos - 1]));
+  return textops::Upper1252(static_cast<unsigned char>(caption[pos - 1]));
 }
 
 Gui::Gui(AppContext& context) : ctx(context), window(context.quit) {
@@ -312,7 +313,7 @@ int Gui::WaitEvent(bool wait) {
   int result = 0;
   bool byKey = false;
   if (in.charKey) {
-    int key = UpperLetter(in.charKey);
+    const int key = textops::Upper1252(uint8_t(in.charKey));
     size_t n = std::min(table.size(), size_t(kMaxChoosable));
     for (size_t i = 0; i < n; ++i) {
       Control& c = table[i];
@@ -341,16 +342,50 @@ int Gui::WaitEvent(bool wait) {
   return result;
 }
 
-void Gui::TrackPointer(int& result) {
-  platform::InputState& in = window.Input();
+namespace {
+
+// Index of the choosable control under (x, y), or -1; where controls
+// overlap, the last one drawn is on top.
+int ControlAt(const std::vector<Control>& table, int x, int y) {
   int hit = -1;
-  size_t n = std::min(table.size(), size_t(kMaxChoosable));
+  const size_t n = std::min(table.size(), size_t(kMaxChoosable));
   for (size_t i = 0; i < n; ++i) {
     const Control& c = table[i];
     if (c.id == kIdEnd) break;
     if (c.id == kIdDecoration) continue;
-    if (c.Contains(in.mouseX, in.mouseY)) hit = int(i);  // the last one drawn is on top
+    if (c.Contains(x, y)) hit = int(i);
   }
+  return hit;
+}
+
+// The control held under the pointer, and the repeat timer that runs while
+// a button is held.
+void TrackHeld(Gui& g, int hit) {
+  const platform::InputState& in = g.Input();
+  if (in.heldButton && hit >= 0) {
+    g.pressedIndex = hit;
+    g.pressedId = g.table[size_t(hit)].id;
+    if (!g.window.TimerRunning(platform::kTimerRepeat)) g.window.SetTimer(platform::kTimerRepeat, 40);
+  } else {
+    g.pressedIndex = -1;
+    g.pressedId = 0;
+  }
+  if (!in.heldButton) g.window.KillTimer(platform::kTimerRepeat);
+}
+
+// A right click on the top bar: the window goes back into the work area, at
+// least the smallest size, centred.
+void RecentreWindow(Gui& g) {
+  g.window.SetOuterRect(platform::RecentredRect(g.window.OuterRect(), g.window.DisplayWorkArea()));
+  g.SaveSettings();
+  g.window.redraw = true;
+}
+
+}  // namespace
+
+void Gui::TrackPointer(int& result) {
+  platform::InputState& in = window.Input();
+  const int hit = ControlAt(table, in.mouseX, in.mouseY);
   overIndex = hit;
   overId = hit >= 0 ? table[size_t(hit)].id : 0;
 
@@ -373,15 +408,7 @@ void Gui::TrackPointer(int& result) {
     window.MoveTo(gx - dragDX_, gy - dragDY_);
   }
 
-  if (in.heldButton && hit >= 0) {
-    pressedIndex = hit;
-    pressedId = table[size_t(hit)].id;
-    if (!window.TimerRunning(platform::kTimerRepeat)) window.SetTimer(platform::kTimerRepeat, 40);
-  } else {
-    pressedIndex = -1;
-    pressedId = 0;
-  }
-  if (!in.heldButton) window.KillTimer(platform::kTimerRepeat);
+  TrackHeld(*this, hit);
 
   int chosenIndex = -1;
   if (in.released) {
@@ -414,14 +441,7 @@ void Gui::TrackPointer(int& result) {
   }
   highlighted_ = hit;
 
-  if (result == kIdTopBar && downButton_ == 2) {
-    // Right click on the top bar: back into the work area, at least the
-    // smallest size, centred.
-    platform::WindowRect r = platform::RecentredRect(window.OuterRect(), window.DisplayWorkArea());
-    window.SetOuterRect(r);
-    SaveSettings();
-    window.redraw = true;
-  }
+  if (result == kIdTopBar && downButton_ == 2) RecentreWindow(*this);
 }
 
 void Gui::SaveSettings() {

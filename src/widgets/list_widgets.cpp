@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "foundation/text.h"
 #include "platform/window.h"
 
 namespace pantrela::widgets {
@@ -41,18 +42,13 @@ std::optional<int> NavigationTarget(int virtualKey, int selected, int count, int
   return std::clamp(to, 0, count - 1);
 }
 
-int UpperLetter(int c) {
-  if (c >= 'a' && c <= 'z') return c - 32;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-  return c;
-}
-
 std::optional<int> TypeAheadTarget(int charKey, int count, const std::function<int(int row)>& firstChar) {
-  const int key = UpperLetter(charKey);
-  const bool letter = (key >= 'A' && key <= 'Z') || (key >= 0xC0 && key <= 0xDE && key != 0xD7);
-  if (!letter) return std::nullopt;
-  for (int row = 0; row < count; ++row)
-    if (UpperLetter(firstChar(row)) == key) return row;
+  if (charKey <= 0 || charKey > 255 || !textops::IsLetter1252(uint8_t(charKey))) return std::nullopt;
+  const uint8_t key = textops::Upper1252(uint8_t(charKey));
+  for (int row = 0; row < count; ++row) {
+    const int c = firstChar(row);
+    if (c > 0 && c <= 255 && textops::Upper1252(uint8_t(c)) == key) return row;
+  }
   return std::nullopt;
 }
 

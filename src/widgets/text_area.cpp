@@ -5,7 +5,7 @@
 
 #include "foundation/progress.h"
 #include "foundation/wrap_text.h"
-#include "ingredients/text_ops.h"
+#include "foundation/text.h"
 #include "platform/clipboard.h"
 #include "widgets/gui.h"
 #include "widgets/list_widgets.h"
@@ -14,8 +14,6 @@ namespace pantrela::widgets {
 namespace {
 
 constexpr int kTextPad = 4;  // pixels between the area's left edge and the text
-
-bool IsLetter(unsigned char c) { return textops::Upper1252(c) != textops::Lower1252(c); }
 
 // Inserts bytes at the caret and applies the buffer and line limits.
 void InsertBytes(TextArea& a, std::string bytes) {
@@ -194,7 +192,7 @@ void SentenceCaseSelection(TextArea& a) {
   bool capital = true;
   for (int i = a.SelLow(); i < a.SelHigh(); ++i) {
     unsigned char c = static_cast<unsigned char>(a.text[size_t(i)]);
-    if (IsLetter(c)) {
+    if (textops::IsLetter1252(c)) {
       a.text[size_t(i)] = char(capital ? textops::Upper1252(c) : textops::Lower1252(c));
       capital = false;
     } else if (c == '.' || c == '!' || c == '?') {
@@ -234,125 +232,153 @@ void JoinLines(TextArea& a) {
   ScrollCaretIntoView(a);
 }
 
-bool TextAreaKey(TextArea& a, const platform::InputState& in, Dialogs& dialogs) {
-  a.caret = std::clamp(a.caret, 0, a.length());
-  const bool shift = in.shift;
+namespace {
+
+// The character a Ctrl+letter key sends.
+constexpr int CtrlKey(char letter) { return letter - 'A' + 1; }
+
+// Word steps take bytes from '0' up as word characters, the rest as
+// separators.
+bool IsWordByte(const TextArea& a, int i) { return static_cast<unsigned char>(a.text[size_t(i)]) >= 48; }
+
+// Ctrl+Right: over the rest of the word and the separators after it, never
+// past the start of the next line.
+int NextWordStart(const TextArea& a, int line) {
   const int len = a.length();
-  if (in.keyDown && in.virtualKey) {
-    const LineColumn lc = LineOfCaret(a);
-    auto toLine = [&](int line) {
-      line = std::clamp(line, 0, std::max(0, a.lineCount - 1));
-      MoveCaret(a, std::min(a.LineStart(line) + lc.column, a.LineEnd(line)), shift);
-    };
-    switch (in.virtualKey) {
-      case platform::kVkRight:
-        if (in.ctrl) {
-          int p = a.caret;
-          int nextLine = lc.line + 1 < a.lineCount ? a.LineStart(lc.line + 1) : len;
-          while (p < len && p < nextLine && static_cast<unsigned char>(a.text[size_t(p)]) >= 48) ++p;
-          while (p < len && p < nextLine && static_cast<unsigned char>(a.text[size_t(p)]) < 48) ++p;
-          MoveCaret(a, p, shift);
-        } else {
-          MoveCaret(a, a.caret + 1, shift);
-        }
-        return true;
-      case platform::kVkLeft:
-        if (in.ctrl) {
-          int p = a.caret;
-          while (p > 0 && static_cast<unsigned char>(a.text[size_t(p - 1)]) < 48) --p;
-          while (p > 0 && static_cast<unsigned char>(a.text[size_t(p - 1)]) >= 48) --p;
-          MoveCaret(a, p, shift);
-        } else {
-          MoveCaret(a, a.caret - 1, shift);
-        }
-        return true;
-      case platform::kVkUp: toLine(lc.line - 1); return true;
-      case platform::kVkDown:
-        if (lc.line + 1 < a.lineCount && lc.line + 1 < a.lineLimit) toLine(lc.line + 1);
-        else MoveCaret(a, a.caret, shift);
-        return true;
-      case platform::kVkPrior: toLine(lc.line - std::max(1, a.rowsShown)); return true;
-      case platform::kVkNext: toLine(std::min(lc.line + std::max(1, a.rowsShown), a.lineLimit - 1)); return true;
-      case platform::kVkHome:
-        if (in.ctrl) {
-          MoveCaret(a, 0, shift);
-          a.firstLine = 0;
-        } else {
-          MoveCaret(a, a.LineStart(lc.line), shift);
-        }
-        return true;
-      case platform::kVkEnd:
-        MoveCaret(a, in.ctrl ? len : a.LineEnd(lc.line), shift);
-        return true;
-      case platform::kVkDelete:
-        if (a.HasSelection()) {
-          DeleteSelection(a);
-        } else if (a.caret < len) {
-          a.text.erase(size_t(a.caret), 1);
-          a.selStart = a.selEnd = a.caret;
-          LayoutText(a);
-        }
-        return true;
-      default: break;
-    }
-    if (in.ctrl && in.virtualKey >= '1' && in.virtualKey <= '3') {
-      static const char kFractions[] = {'\xBC', '\xBD', '\xBE'};
-      InsertText(a, std::string(1, kFractions[in.virtualKey - '1']));
-      return true;
-    }
+  const int nextLine = line + 1 < a.lineCount ? a.LineStart(line + 1) : len;
+  int p = a.caret;
+  while (p < len && p < nextLine && IsWordByte(a, p)) ++p;
+  while (p < len && p < nextLine && !IsWordByte(a, p)) ++p;
+  return p;
+}
+
+// Ctrl+Left: back over separators, then to the start of the word before.
+int PreviousWordStart(const TextArea& a) {
+  int p = a.caret;
+  while (p > 0 && !IsWordByte(a, p - 1)) --p;
+  while (p > 0 && IsWordByte(a, p - 1)) --p;
+  return p;
+}
+
+// Delete: the selection, or the byte after the caret.
+void DeleteForward(TextArea& a) {
+  if (a.HasSelection()) {
+    DeleteSelection(a);
+  } else if (a.caret < a.length()) {
+    a.text.erase(size_t(a.caret), 1);
+    a.selStart = a.selEnd = a.caret;
+    LayoutText(a);
   }
+}
+
+// Backspace: the selection, or the byte before the caret.
+void DeleteBackward(TextArea& a) {
+  if (a.HasSelection()) {
+    DeleteSelection(a);
+  } else if (a.caret > 0) {
+    a.text.erase(size_t(a.caret - 1), 1);
+    --a.caret;
+    a.selStart = a.selEnd = a.caret;
+    LayoutText(a);
+    ScrollCaretIntoView(a);
+  }
+}
+
+// The keys that move the caret (Shift extends the selection), Delete, and
+// Ctrl+1..3 for the fractions. False for any other key.
+bool CaretKey(TextArea& a, const platform::InputState& in) {
+  const bool shift = in.shift;
+  const LineColumn lc = LineOfCaret(a);
+  auto toLine = [&](int line) {
+    line = std::clamp(line, 0, std::max(0, a.lineCount - 1));
+    MoveCaret(a, std::min(a.LineStart(line) + lc.column, a.LineEnd(line)), shift);
+  };
+  switch (in.virtualKey) {
+    case platform::kVkRight: MoveCaret(a, in.ctrl ? NextWordStart(a, lc.line) : a.caret + 1, shift); return true;
+    case platform::kVkLeft: MoveCaret(a, in.ctrl ? PreviousWordStart(a) : a.caret - 1, shift); return true;
+    case platform::kVkUp: toLine(lc.line - 1); return true;
+    case platform::kVkDown:
+      if (lc.line + 1 < a.lineCount && lc.line + 1 < a.lineLimit) toLine(lc.line + 1);
+      else MoveCaret(a, a.caret, shift);
+      return true;
+    case platform::kVkPrior: toLine(lc.line - std::max(1, a.rowsShown)); return true;
+    case platform::kVkNext: toLine(std::min(lc.line + std::max(1, a.rowsShown), a.lineLimit - 1)); return true;
+    case platform::kVkHome:
+      if (in.ctrl) {
+        MoveCaret(a, 0, shift);
+        a.firstLine = 0;
+      } else {
+        MoveCaret(a, a.LineStart(lc.line), shift);
+      }
+      return true;
+    case platform::kVkEnd: MoveCaret(a, in.ctrl ? a.length() : a.LineEnd(lc.line), shift); return true;
+    case platform::kVkDelete: DeleteForward(a); return true;
+    default: break;
+  }
+  if (in.ctrl && in.virtualKey >= '1' && in.virtualKey <= '3') {
+    static const char kFractions[] = {'\xBC', '\xBD', '\xBE'};
+    InsertText(a, std::string(1, kFractions[in.virtualKey - '1']));
+    return true;
+  }
+  return false;
+}
+
+// A typed character, or a line break, both refused with a message when the
+// area is full.
+bool TypeKey(TextArea& a, int ch, Dialogs& dialogs) {
+  if (ch == platform::kCharEnter) {
+    if (a.lineLimit <= 1) return false;
+    if (a.HasSelection()) DeleteSelection(a);
+    if (a.length() < a.capacity - 1 && a.lineCount < a.lineLimit - 1) InsertText(a, "\r");
+    else dialogs.Message(kTextBufferFull, "OK");
+    return true;
+  }
+  if (a.HasSelection()) DeleteSelection(a);
+  if (a.length() < a.capacity - 1 && (a.lineLimit == 1 || a.lineCount < a.lineLimit))
+    InsertText(a, std::string(1, char(ch)));
+  else
+    dialogs.Message(kTextBufferFull, "OK");
+  return true;
+}
+
+// The character keys: editing, the clipboard, the case commands and the
+// degree sign. False for a key the area does not take.
+bool CharacterKey(TextArea& a, const platform::InputState& in, Dialogs& dialogs) {
   const int ch = in.charKey;
   switch (ch) {
     case 0: return false;
-    case 8:
-      if (a.HasSelection()) {
-        DeleteSelection(a);
-      } else if (a.caret > 0) {
-        a.text.erase(size_t(a.caret - 1), 1);
-        --a.caret;
-        a.selStart = a.selEnd = a.caret;
-        LayoutText(a);
-        ScrollCaretIntoView(a);
-      }
-      return true;
-    case 13:
-      if (a.lineLimit <= 1) return false;
-      if (a.HasSelection()) DeleteSelection(a);
-      if (a.length() < a.capacity - 1 && a.lineCount < a.lineLimit - 1) InsertText(a, "\r");
-      else dialogs.Message(kTextBufferFull, "OK");
-      return true;
-    case 27:
-      a.selStart = a.selEnd = a.caret;
-      return true;
-    case 1: SelectAll(a); return true;
-    case 3: CopySelection(a); return true;
-    case 24:
+    case platform::kCharBackspace: DeleteBackward(a); return true;
+    case platform::kCharEnter: return TypeKey(a, ch, dialogs);
+    case platform::kCharEscape: a.selStart = a.selEnd = a.caret; return true;
+    case CtrlKey('A'): SelectAll(a); return true;
+    case CtrlKey('C'): CopySelection(a); return true;
+    case CtrlKey('X'):
       if (a.HasSelection() && CopySelection(a)) DeleteSelection(a);
       return true;
-    case 22:
+    case CtrlKey('V'):
       if (!PasteText(a)) dialogs.Message(kTextBufferFull, "OK");
       return true;
-    case 21: UpperCaseSelection(a); return true;
-    case 12: SentenceCaseSelection(a); return true;
-    case 10:
+    case CtrlKey('U'): UpperCaseSelection(a); return true;
+    case CtrlKey('L'): SentenceCaseSelection(a); return true;
+    case CtrlKey('J'):
       if (!a.HasSelection()) {
         ProgressScope progress(dialogs);
         progress.Update("Deleting Carriage Returns", "", 0, 1);
         JoinLines(a);
       }
       return true;
-    case 4: InsertText(a, "\xB0"); return true;
+    case CtrlKey('D'): InsertText(a, "\xB0"); return true;
     default: break;
   }
-  if (ch >= 32 && !in.ctrl) {
-    if (a.HasSelection()) DeleteSelection(a);
-    if (a.length() < a.capacity - 1 && (a.lineLimit == 1 || a.lineCount < a.lineLimit))
-      InsertText(a, std::string(1, char(ch)));
-    else
-      dialogs.Message(kTextBufferFull, "OK");
-    return true;
-  }
-  return false;
+  return ch >= 32 && !in.ctrl && TypeKey(a, ch, dialogs);
+}
+
+}  // namespace
+
+bool TextAreaKey(TextArea& a, const platform::InputState& in, Dialogs& dialogs) {
+  a.caret = std::clamp(a.caret, 0, a.length());
+  if (in.keyDown && in.virtualKey && CaretKey(a, in)) return true;
+  return CharacterKey(a, in, dialogs);
 }
 
 std::vector<std::string> TextAreaMenuEntries() {

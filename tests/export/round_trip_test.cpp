@@ -9,6 +9,7 @@
 
 #include "export/export_formats.h"
 #include "export_fixture.h"
+#include "foundation/text.h"
 #include "foundation/vendor.h"
 #include "platform/image_codec.h"
 #include "foundation/wrap_text.h"
@@ -149,7 +150,7 @@ std::string ReaderLimit(int exportCode, const RecipeData& r) {
   // Every reader: the import clean-up of titles and direction lines, and
   // direction lines of one paragraph joined again after the writer wrapped
   // them.
-  if (r.title.size() >= 6 && LowerAscii(r.title.substr(r.title.size() - 6)) == "recipe")
+  if (r.title.size() >= 6 && textops::LowerAscii(r.title.substr(r.title.size() - 6)) == "recipe")
     return "a title ending in \"recipe\" loses that word on every import";
   const std::vector<std::string> directions = TextLines(r.directions);
   for (size_t i = 0; i + 1 < directions.size(); ++i)
@@ -167,7 +168,7 @@ std::string ReaderLimit(int exportCode, const RecipeData& r) {
   for (const std::string& l : WrapTextLines(r.directions, width)) {
     if (!l.empty() && (l[0] == '-' || l[0] == ',' || l[0] == '.'))
       return "a wrapped direction line loses its leading \"-\" or the space before its \",\"";
-    if (exportCode == kExportMastercook && LowerAscii(l).rfind("amount", 0) == 0)
+    if (exportCode == kExportMastercook && textops::LowerAscii(l).rfind("amount", 0) == 0)
       return "a direction line beginning with \"amount\" is taken for the ingredient heading";
   }
 

@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 
 #include "foundation/file.h"
+#include "foundation/text.h"
 #include "ui_harness.h"
 
 namespace pantrela::ui::testing {
@@ -281,7 +282,7 @@ TEST_F(UiTest, HandOverFileIsImportedOnTheTimerAndDropsTakeTheSamePath) {
   Run();
   EXPECT_FALSE(Exists(ctx.files.handOver));
   std::string log = ReadBytes(ctx.files.statusLog);
-  EXPECT_NE(log.find("Drag/Drop File List: " + UpperAscii("\"" + mmFile + "\"")), std::string::npos) << log;
+  EXPECT_NE(log.find("Drag/Drop File List: " + textops::UpperAscii("\"" + mmFile + "\"")), std::string::npos) << log;
   bool found = false;
   for (uint32_t e : Db().EntryOffsets()) found |= Db().Entry(e).title() == "Dropped Soup";
   EXPECT_TRUE(found);

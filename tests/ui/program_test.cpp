@@ -10,6 +10,7 @@
 
 #include "foundation/file.h"
 #include "foundation/settings.h"
+#include "foundation/text.h"
 #include "ui_harness.h"
 
 extern char** environ;
@@ -80,7 +81,7 @@ TEST(Program, SecondCopyWithMealMasterFileMakesTheFirstImportIt) {
   EXPECT_LT(ms, 1000) << "picked up after " << ms << " ms";
   EXPECT_FALSE(Exists(data + "command.dat"));
   std::string text = pantrela::testing::ReadBytes(log);
-  EXPECT_NE(text.find("Drag/Drop File List: " + UpperAscii("\"" + mm + "\"")), std::string::npos);
+  EXPECT_NE(text.find("Drag/Drop File List: " + textops::UpperAscii("\"" + mm + "\"")), std::string::npos);
 
   kill(first, SIGTERM);
   EXPECT_EQ(WaitExit(first), 0);

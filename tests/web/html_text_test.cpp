@@ -1,3 +1,4 @@
+#include "foundation/text.h"
 #include "web/html_text.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,8 @@ class PageTest : public ::testing::Test {
     PageParser parser = [&](int32_t& state, std::string&, std::string& text, std::string& textLower,
                             std::string& tag, std::string& tagLower, std::string& previous, std::string& title,
                             int32_t& servings, std::string&) {
-      EXPECT_EQ(textLower, AsciiLower(text));
-      EXPECT_EQ(tagLower, AsciiLower(tag));
+      EXPECT_EQ(textLower, textops::LowerAscii(text));
+      EXPECT_EQ(tagLower, textops::LowerAscii(tag));
       pairs.push_back({text, tag, previous});
       ++state;
       servings = state;

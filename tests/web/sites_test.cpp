@@ -1,3 +1,4 @@
+#include "foundation/text.h"
 #include "web/sites.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST(SiteTableTest, EightyFiveKeysWithSeventyNineParsers) {
   for (const auto& s : sites::Sites()) withParser += s.member != nullptr;
   EXPECT_EQ(withParser, 79);
   for (const auto& k : keys) {
-    EXPECT_EQ(k, AsciiLower(k));
+    EXPECT_EQ(k, textops::LowerAscii(k));
     EXPECT_EQ(k.find_first_of(" ,/"), std::string::npos) << k;
   }
 }

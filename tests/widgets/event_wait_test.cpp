@@ -105,6 +105,36 @@ TEST_F(EventWait, AcceleratorsInTableOrderAndTabsMuteUnderPopup) {
   EXPECT_EQ(ctx.screen, 3);
 }
 
+// A letter typed in either case reaches the accelerator and the drop list's
+// type-ahead alike, for every Windows-1252 case pair: the ASCII letters, the
+// accented letters and the four pairs below 160 (S and Z caron, OE, Y
+// diaeresis), which neither knew before.
+TEST_F(EventWait, AcceleratorsAndTypeAheadFoldEveryLetterAlike) {
+  struct Case {
+    const char* typed;  // UTF-8, as the keyboard sends it
+    char first;         // the caption's or entry's first byte (Windows-1252)
+  };
+  const Case cases[] = {
+      {"e", 'E'},           {"E", 'e'},           {"\xC3\xA9", '\xC9'}, {"\xC3\x89", '\xE9'}, {"\xC5\xA1", '\x8A'},
+      {"\xC5\xA0", '\x9A'}, {"\xC5\x93", '\x8C'}, {"\xC5\xBD", '\x9E'}, {"\xC3\xBF", '\x9F'}, {"\xC5\xB8", '\xFF'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string word = std::string(1, c.first) + "clair";
+    int n = 0;
+    gui.AddControl(n, {.id = 101, .kind = kKindButton, .x1 = 100, .y1 = 100, .x2 = 200, .y2 = 130,
+                       .foreground = kBlack, .background = kButtonFace, .font = kFontButton, .accelerator = 1,
+                       .caption = word});
+    gui.AddControl(n, {.id = kIdEnd});
+    gui.DrawAllControls();
+    steps.push_back([&] { PushMove(5, 600); PushKey(SDLK_UNKNOWN, KMOD_NONE, c.typed); });
+    EXPECT_EQ(WaitChosen(gui, ranOut), 101);
+    steps.push_back([&] { PushMove(5, 600); PushKey(SDLK_UNKNOWN, KMOD_NONE, c.typed); PushKey(SDLK_RETURN); });
+    EXPECT_EQ(dialogs.PopupList(100, 100, 200, {"Apple", word, "Zest"}), 1);
+  }
+  EXPECT_FALSE(ranOut);
+}
+
 TEST_F(EventWait, ControlsBeyondThe99thAreDrawnButNeverChosen) {
   int n = 0;
   for (int i = 0; i < 99; ++i) gui.AddControl(n, {.id = kIdDecoration, .kind = kKindFill, .x1 = 0, .y1 = 0, .x2 = 1,

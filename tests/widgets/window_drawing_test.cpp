@@ -64,6 +64,57 @@ TEST_F(WindowInput, KeysGiveCharacterAndVirtualCodes) {
   SDL_SetModState(KMOD_NONE);
 }
 
+// The rarer messages: several characters in one text message (an input
+// method), a right press straight after a left click, the middle button,
+// and leaving the window with a key held.
+TEST_F(WindowInput, RarerMessages) {
+  // Takes every message until none comes for a moment.
+  auto drain = [&](const std::function<void()>& each) {
+    while (gui.window.PumpTimeout(30)) each();
+  };
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  SDL_strlcpy(text.text.text, "a\xC3\xA9z", sizeof(text.text.text));
+  SDL_PushEvent(&text);
+  std::vector<int> chars;
+  drain([&] {
+    if (gui.Input().charKey) chars.push_back(gui.Input().charKey);
+  });
+  EXPECT_EQ(chars, (std::vector<int>{'a', 0xE9, 'z'}));
+
+  // The release timer of the left click must not clear the right press.
+  PushClick(40, 40);
+  PushButton(true, 40, 40, SDL_BUTTON_RIGHT);
+  drain([] {});
+  SDL_Delay(100);  // past the release timer's 50 ms
+  drain([] {});
+  EXPECT_EQ(gui.Input().heldButton, 2);
+  PushButton(false, 40, 40, SDL_BUTTON_RIGHT);
+  SettleRelease();
+  EXPECT_EQ(gui.Input().heldButton, 0);
+
+  // The middle button moves the pointer but presses nothing.
+  PushButton(true, 70, 80, SDL_BUTTON_MIDDLE);
+  ASSERT_TRUE(PumpUntil([&] { return gui.Input().mouseX == 70; }));
+  EXPECT_FALSE(gui.Input().pressed);
+  EXPECT_EQ(gui.Input().heldButton, 0);
+
+  // A key held while the focus goes never sends its key up.
+  SDL_Event down{};
+  down.type = SDL_KEYDOWN;
+  down.key.keysym.sym = SDLK_q;
+  SDL_PushEvent(&down);
+  drain([] {});
+  EXPECT_TRUE(gui.window.AnyKeyDown());
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  lost.window.windowID = SDL_GetWindowID(gui.window.Handle());
+  SDL_PushEvent(&lost);
+  drain([] {});
+  EXPECT_FALSE(gui.window.AnyKeyDown());
+}
+
 TEST_F(WindowInput, PostedTimerMessageWakesAndKilledTimersAreSilent) {
   gui.window.PostTimerMessage(1234);
   ASSERT_TRUE(PumpUntil([&] { return gui.Input().timer; }));
