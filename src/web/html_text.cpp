@@ -73,10 +73,18 @@ namespace {
 bool WalkTagsWithProgress(AppContext& ctx, const std::string& pageFile, const char* caption,
                           const std::function<void(std::string_view text, std::string_view tag)>& visit) {
   ProgressScope progress(ctx);
+  // The shown percentage cannot change before `next` (a little early rather
+  // than late), so the many tags in between only poll for the space bar.
+  size_t next = 0;
   return WalkTags(
       ctx, pageFile,
       [&](size_t pos, size_t size) {
-        progress.Update(caption, "", double(pos), double(size));
+        if (pos >= next) {
+          progress.Update(caption, "", double(pos), double(size));
+          const size_t percent = size_t(ProgressPercent(double(pos), double(size)));
+          const size_t bound = (percent + 1) * (size / 100);
+          next = bound > pos + 1 ? bound - 1 : pos + 1;
+        }
         return progress.Stop();
       },
       visit);
@@ -95,6 +103,16 @@ bool WalkXmlFile(AppContext& ctx, const std::string& file, const std::function<b
   });
 }
 
+namespace {
+
+// `to` = `from` in ASCII lower case, reusing `to`'s buffer.
+void LowerInto(const std::string& from, std::string& to) {
+  to.assign(from);
+  textops::LowerAsciiInPlace(to);
+}
+
+}  // namespace
+
 void WalkPage(AppContext& ctx, const std::string& pageFile, const PageParser& parser, std::string& title,
               int32_t& servings, std::string& photoAddress, bool& cancelled) {
   int32_t state = 0;
@@ -103,18 +121,28 @@ void WalkPage(AppContext& ctx, const std::string& pageFile, const PageParser& pa
   photoAddress.clear();
   servings = 0;
   cancelled = false;
+  // The texts of one call live across calls so that their buffers are
+  // reused; each is set afresh before the parser sees it.
+  std::string text, tag, textLower, tagLower;
   bool finished = WalkTagsWithProgress(ctx, pageFile, "Importing Web Recipe", [&](std::string_view rawText, std::string_view rawTag) {
-    std::string text(rawText), tag(rawTag);
-    DecodeEntities(text);
+    if (!parser) return;
+    if (!parser.readsText || parser.readsText(state)) {
+      text.assign(rawText);
+      DecodeEntities(text);
+      LowerInto(text, textLower);
+    } else {
+      text.clear();
+      textLower.clear();
+    }
+    tag.assign(rawTag);
     DecodeEntities(tag);
     // Decoding drops bold tags ("<b>", "</b>") along with the bold marks of
     // imported lines; the parsers recognise headings by them, so they keep
     // the tag as written.
-    if (tag.empty()) tag = rawTag;
-    std::string textLower = textops::LowerAscii(text), tagLower = textops::LowerAscii(tag);
-    if (parser)
-      parser(state, accumulated, text, textLower, tag, tagLower, previousTag, title, servings, photoAddress);
-    previousTag = std::move(tagLower);
+    if (tag.empty()) tag.assign(rawTag);
+    LowerInto(tag, tagLower);
+    parser.call(state, accumulated, text, textLower, tag, tagLower, previousTag, title, servings, photoAddress);
+    previousTag.swap(tagLower);
   });
   if (!finished) cancelled = true;
 }
