@@ -149,7 +149,10 @@ void WalkPage(AppContext& ctx, const std::string& pageFile, const PageParser& pa
 
 bool HasAttr(const std::string& tag, const std::string& attribute, const std::string& value, std::string& closingTag) {
   closingTag.clear();
-  if (textops::Contains(tag, attribute + "=" + value)) return true;
+  std::string whole = attribute;
+  whole += '=';
+  whole += value;
+  if (textops::Contains(tag, whole)) return true;
   std::string attr = attribute;
   while (!attr.empty() && attr.back() == '=') attr.pop_back();
   attr += '=';
@@ -163,7 +166,7 @@ bool HasAttr(const std::string& tag, const std::string& attribute, const std::st
     q2 = q1 == std::string::npos ? std::string::npos : tag.find('\'', q1 + 1);
     if (q2 == std::string::npos) return false;
   }
-  if (!textops::Contains(tag.substr(q1 + 1, q2 - q1 - 1), value)) return false;
+  if (!textops::Contains(std::string_view(tag).substr(q1 + 1, q2 - q1 - 1), value)) return false;
   size_t nameStart = tag.empty() || tag[0] != '<' ? 0 : 1;
   size_t nameEnd = tag.find(' ', nameStart);
   if (nameEnd == std::string::npos) nameEnd = tag.find('>', nameStart);
