@@ -2,7 +2,6 @@
 // Importing a generated Meal-Master file end to end: reading, parsing,
 // storing every recipe, then syncing, sorting and saving the index.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,6 +11,8 @@
 #include "foundation/file.h"
 #include "import/collection_target.h"
 #include "import/import_files.h"
+
+#include "bench_support.h"
 
 namespace {
 
@@ -61,12 +62,6 @@ std::string GenerateFile(int recipes) {
   return out;
 }
 
-std::string MakeFolder() {
-  char pattern[] = "/tmp/bench_import.XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  return made ? std::string(made) + "/" : std::string();
-}
-
 // A MasterCook MX2 file of generated recipes.
 std::string GenerateMx2(int recipes) {
   std::string out = "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"ISO-8859-1\"?>\r\n"
@@ -110,25 +105,19 @@ std::string GenerateMastercookText(int recipes) {
 
 // Imports the generated file into a fresh data folder per iteration.
 void ImportGenerated(benchmark::State& state, const std::string& name, const std::string& bytes, int recipes) {
-  const std::string folder = MakeFolder();
+  const std::string folder = bench::MakeFolder("bench_import");
   const std::string source = folder + name;
   if (!WriteFileAtomic(source, bytes)) std::abort();
   int stored = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string data = folder + "data/";
-    DeleteTree(data);
-    CreateFolders(data);
-    AppContext ctx;
-    ctx.SetFolders(data, data);
-    ctx.settings.import_chapter = 1;
-    auto collection = std::make_unique<Collection>(ctx);
-    OpenCollection(*collection);
+    bench::FreshCollection fresh(folder + "data/");
+    fresh.ctx.settings.import_chapter = 1;
     state.ResumeTiming();
 
-    CollectionImportTarget target(*collection);
+    CollectionImportTarget target(*fresh.collection);
     int format = 0;
-    stored = ImportFiles(ctx, target, format, {source});
+    stored = ImportFiles(fresh.ctx, target, format, {source});
   }
   if (stored != recipes) state.SkipWithError("not every recipe was stored");
   state.counters["recipes"] = stored;
@@ -149,29 +138,7 @@ BENCHMARK(BM_ImportMastercookText)->Arg(10000)->Unit(benchmark::kMillisecond)->I
 
 void BM_ImportMealMaster(benchmark::State& state) {
   const int recipes = int(state.range(0));
-  const std::string folder = MakeFolder();
-  const std::string source = folder + "generated.mmf";
-  if (!WriteFileAtomic(source, GenerateFile(recipes))) std::abort();
-  int stored = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string data = folder + "data/";
-    DeleteTree(data);
-    CreateFolders(data);
-    AppContext ctx;
-    ctx.SetFolders(data, data);
-    ctx.settings.import_chapter = 1;
-    auto collection = std::make_unique<Collection>(ctx);
-    OpenCollection(*collection);
-    state.ResumeTiming();
-
-    CollectionImportTarget target(*collection);
-    int format = 0;
-    stored = ImportFiles(ctx, target, format, {source});
-  }
-  if (stored != recipes) state.SkipWithError("not every recipe was stored");
-  state.counters["recipes"] = stored;
-  DeleteTree(folder);
+  ImportGenerated(state, "generated.mmf", GenerateFile(recipes), recipes);
 }
 BENCHMARK(BM_ImportMealMaster)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -14,16 +14,13 @@
 #include "web/html_text.h"
 #include "web/sites.h"
 
+#include "bench_support.h"
+
 namespace {
 
 using namespace pantrela;
 
-class NoTarget : public ImportTarget {
- public:
-  std::vector<std::pair<std::string, int64_t>> UserChapters() override { return {}; }
-  bool AppendRecord(const CurrentRecord&) override { return true; }
-  void FinishImport(int, int64_t, int64_t) override {}
-};
+using bench::NoTarget;
 
 std::string Card() {
   std::string c = R"(<div class="wprm-recipe-container"><h2 class="wprm-recipe-name">Generated Stew</h2>)"
@@ -56,8 +53,7 @@ std::string Page() {
 }
 
 void BM_WalkAndParse(benchmark::State& state, const char* key) {
-  char pattern[] = "/tmp/bench_sites.XXXXXX";
-  const std::string folder = std::string(::mkdtemp(pattern)) + "/";
+  const std::string folder = bench::MakeFolder("bench_sites");
   AppContext ctx;
   ctx.SetFolders(folder, folder);
   const std::string file = folder + "page.htm";

@@ -3,10 +3,12 @@
 // the page's schema.org data), and the import of a saved page end to end
 // into a collection (read, walk, parse, store, sync, sort and save).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/collection.h"
 #include "foundation/context.h"
@@ -19,6 +21,8 @@
 #include "web/sites.h"
 #include "web/web_import.h"
 
+#include "bench_support.h"
+
 namespace {
 
 using namespace pantrela;
@@ -30,18 +34,8 @@ std::string SharedPage(const char* name) {
   return page;
 }
 
-std::string MakeFolder() {
-  char pattern[] = "/tmp/bench_web.XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  return made ? std::string(made) + "/" : std::string();
-}
-
-class NoTarget : public ImportTarget {
- public:
-  std::vector<std::pair<std::string, int64_t>> UserChapters() override { return {}; }
-  bool AppendRecord(const CurrentRecord&) override { return true; }
-  void FinishImport(int, int64_t, int64_t) override {}
-};
+using bench::MakeFolder;
+using bench::NoTarget;
 
 const char* const kPage = "justonecookbook.com__justonecookbook.html";
 
@@ -53,6 +47,30 @@ std::string Page1MB() {
   std::string filler;
   while (page.size() + filler.size() < (1u << 20))
     filler += "<div class=\"comment\"><p>Made this twice &amp; loved it &#8211; thank you!</p><br/></div>\n";
+  page.insert(body == std::string::npos ? page.size() : body, filler);
+  return page;
+}
+
+// The page padded to 1 MB with copies of its own inline scripts, styles and
+// SVG icons (not its recipe data), which is what most of a large real page
+// is: long texts between few tags, where the comment filler above is a tag
+// every 16 bytes.
+std::string PageOwnContent1MB() {
+  std::string page = SharedPage(kPage);
+  if (page.empty()) return page;
+  std::vector<std::string> own;
+  for (const auto& [open, close] : {std::pair{"<script", "</script>"}, {"<style", "</style>"}, {"<svg", "</svg>"}}) {
+    for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+      const size_t end = page.find(close, at);
+      if (end == std::string::npos) break;
+      std::string element = page.substr(at, end + strlen(close) - at);
+      if (element.find("application/ld+json") == std::string::npos) own.push_back(std::move(element) + "\n");
+    }
+  }
+  if (own.empty()) return {};
+  std::string filler;
+  for (size_t k = 0; page.size() + filler.size() < (1u << 20); ++k) filler += own[k % own.size()];
+  const size_t body = page.rfind("</body>");
   page.insert(body == std::string::npos ? page.size() : body, filler);
   return page;
 }
@@ -76,13 +94,12 @@ BENCHMARK(BM_RecipeData1MB)->Unit(benchmark::kMillisecond);
 
 // The walk with the site's parser and then the page's schema.org data, as
 // an import of the page does when the parser finds nothing.
-void BM_WalkAndParse1MB(benchmark::State& state) {
-  const std::string page = Page1MB();
+void WalkAndParse(benchmark::State& state, const std::string& page) {
   if (page.empty()) {
     state.SkipWithError("shared test data not present");
     return;
   }
-  const std::string folder = MakeFolder();
+  const std::string folder = MakeFolder("bench_web");
   const std::string file = folder + "page.html";
   if (!WriteFileAtomic(file, page)) std::abort();
   AppContext ctx;
@@ -109,7 +126,12 @@ void BM_WalkAndParse1MB(benchmark::State& state) {
   state.counters["bytes"] = double(page.size());
   DeleteTree(folder);
 }
+
+void BM_WalkAndParse1MB(benchmark::State& state) { WalkAndParse(state, Page1MB()); }
 BENCHMARK(BM_WalkAndParse1MB)->Unit(benchmark::kMillisecond);
+
+void BM_WalkAndParse1MBOwnContent(benchmark::State& state) { WalkAndParse(state, PageOwnContent1MB()); }
+BENCHMARK(BM_WalkAndParse1MBOwnContent)->Unit(benchmark::kMillisecond);
 
 // `pantrela-cli web-import FILE` without the process start: the saved page
 // into a collection of a fresh data folder per iteration.
@@ -120,23 +142,17 @@ void BM_ImportSavedPage(benchmark::State& state) {
     return;
   }
   SetDownloadGate([](const std::string&) { return false; });  // the photo is not part of this
-  const std::string folder = MakeFolder();
+  const std::string folder = MakeFolder("bench_web");
   const std::string file = folder + "page.html";
   if (!WriteFileAtomic(file, page)) std::abort();
   int stored = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string data = folder + "data/";
-    DeleteTree(data);
-    CreateFolders(data);
-    AppContext ctx;
-    ctx.SetFolders(data, data);
-    auto collection = std::make_unique<Collection>(ctx);
-    OpenCollection(*collection);
+    bench::FreshCollection fresh(folder + "data/");
     state.ResumeTiming();
 
-    CollectionImportTarget target(*collection);
-    stored = ImportSavedPage(ctx, target, file).result;
+    CollectionImportTarget target(*fresh.collection);
+    stored = ImportSavedPage(fresh.ctx, target, file).result;
   }
   if (stored != 1) state.SkipWithError("the recipe was not stored");
   SetDownloadGate({});

@@ -1,5 +1,9 @@
 #include "foundation/text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pantrela::textops {
 
 std::string LowerAscii(std::string_view s) {
@@ -14,8 +18,22 @@ std::string UpperAscii(std::string_view s) {
   return out;
 }
 
+// Sixteen bytes at a time where the processor allows: the page walk lowers
+// every tag of a page.
 void LowerAsciiInPlace(std::string& s) {
-  for (char& c : s) c = LowerAsciiChar(c);
+  char* p = s.data();
+  const size_t n = s.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Signed compares: bytes above 127 are below "A" and stay as they are.
+  const __m128i beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1), bit = _mm_set1_epi8(0x20);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(x, beforeA), _mm_cmplt_epi8(x, afterZ));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_or_si128(x, _mm_and_si128(upper, bit)));
+  }
+#endif
+  for (; i < n; ++i) p[i] = LowerAsciiChar(p[i]);
 }
 
 std::string Lower1252Text(std::string_view s) {

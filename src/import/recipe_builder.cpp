@@ -81,10 +81,13 @@ std::string CleanImportTitle(std::string title) {
   DropLeadingLabel(title, "RECIPE");
   CollapseSpaces(title);
   TitleCase(title);
+  // Control bytes and the symbols of 127-191 go; the letters of that range
+  // (S, Z and Y with their marks, OE) are part of a word and stay, or
+  // "\x8Apízy" would be stored as "pízy".
   title.erase(std::remove_if(title.begin(), title.end(),
                              [](char ch) {
                                unsigned char c = (unsigned char)ch;
-                               return c < 32 || (c >= 127 && c <= 191);
+                               return c < 32 || (c >= 127 && c <= 191 && !textops::IsLetter1252(c));
                              }),
               title.end());
   if (!title.empty() && title[0] == '.') title.erase(0, 1);

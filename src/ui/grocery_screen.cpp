@@ -60,21 +60,13 @@ void GroceryScreen::Layout() {
   int n = 0;
   g.AddControl(n, {.id = kIdDecoration, .kind = kKindFill, .x2 = W, .y2 = H, .background = kPage});
   s_.AddTabBar(n);
-  // Commands in a row under the tabs.
-  const struct {
-    int id;
-    const char* caption;
-  } commands[] = {{kIdGroceryFind, "Find"},         {kIdGroceryNewList, "New List"}, {kIdGroceryPrint, "Print"},
-                  {kIdGroceryAdd, "Add Item"},      {kIdGroceryEdit, "Edit Item"},   {kIdGroceryDelete, "Delete Item"},
-                  {kIdGroceryExport, "Export List>"}};
-  int x = 20;
-  const int y = kTabBarHeight + 12;
-  for (const auto& c : commands) {
-    const int w = std::max(90, g.canvas.TextWidth(g.fonts[kFontButton], c.caption) + 24);
-    g.AddControl(n, {.id = c.id, .kind = kKindButton, .x1 = x, .y1 = y, .x2 = x + w, .y2 = y + 34,
-                     .background = kButtonFace, .font = kFontButton, .accelerator = 1, .caption = c.caption});
-    x += w + 8;
-  }
+  const int y = s_.AddCommandRow(n, {{kIdGroceryFind, "Find"},
+                                    {kIdGroceryNewList, "New List"},
+                                    {kIdGroceryPrint, "Print"},
+                                    {kIdGroceryAdd, "Add Item"},
+                                    {kIdGroceryEdit, "Edit Item"},
+                                    {kIdGroceryDelete, "Delete Item"},
+                                    {kIdGroceryExport, "Export List>"}});
   // The view selector and the totals at the left.
   const int left = 20, leftW = 180, top = y + 50;
   for (int v = 0; v < 3; ++v) {
@@ -368,17 +360,7 @@ void GroceryScreen::Run() {
   g.window.redraw = true;
   const int timer = s_.StartScreenTimer();
   Open();
-  while (!s_.ctx.Quitting() && s_.ctx.screen == me) {
-    const int id = g.WaitEvent(true);
-    if (s_.ctx.Quitting() || s_.ctx.screen != me) break;
-    if (g.window.redraw) {
-      g.window.redraw = false;
-      Layout();
-      Paint();
-      continue;
-    }
-    Dispatch(id);
-  }
+  s_.RunScreenLoop(me, *this);
   g.window.KillTimer(timer);
   g.SetKindPainter(kKindGroceryList, nullptr);
   list_.Release();

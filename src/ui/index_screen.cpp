@@ -308,29 +308,25 @@ void IndexScreen::Run() {
     RebuildRecipes();
   }
   bool shown = false;
-  while (!ctx.Quitting() && ctx.screen == me) {
-    int id = g.WaitEvent(true);
-    if (ctx.Quitting() || ctx.screen != me) break;
-    if (g.window.redraw) {
-      g.window.redraw = false;
-      Layout();
-      ScrollToCurrent();
-      Layout();
-      if (!shown) {
-        g.window.ShowState(ctx.settings.window_state);
-        shown = true;
-      }
-      Paint();
-      drawn_ = true;
-      continue;
+  auto repaint = [&] {
+    Layout();
+    ScrollToCurrent();
+    Layout();
+    if (!shown) {
+      g.window.ShowState(ctx.settings.window_state);
+      shown = true;
     }
+    Paint();
+    drawn_ = true;
+  };
+  s_.RunScreenLoop(me, repaint, [&](int id) {
     const InputState& in = g.Input();
     if (in.timer && in.lastTimer == myTimer_) {
       if (drawn_ && !drag_.active) PollHandOver();
-      continue;
+      return;
     }
     Dispatch(id);
-  }
+  });
   g.window.KillTimer(myTimer_);
   g.window.KillTimer(kTimerAutoScroll);
   Leave();

@@ -89,19 +89,12 @@ void MealScreen::Layout() {
   int n = 0;
   g.AddControl(n, {.id = kIdDecoration, .kind = kKindFill, .x2 = W, .y2 = H, .background = kPage});
   s_.AddTabBar(n);
-  const struct {
-    int id;
-    const char* caption;
-  } commands[] = {{kIdMealPrint, "Print"},      {kIdMealChangeDate, "Change Date>"}, {kIdMealAddNote, "Add Note"},
-                  {kIdMealEdit, "Edit Meal"},   {kIdMealDelete, "Delete"},          {kIdMealExport, "Export>"}};
-  int x = 20;
-  const int y = kTabBarHeight + 12;
-  for (const auto& c : commands) {
-    const int w = std::max(90, g.canvas.TextWidth(g.fonts[kFontButton], c.caption) + 24);
-    g.AddControl(n, {.id = c.id, .kind = kKindButton, .x1 = x, .y1 = y, .x2 = x + w, .y2 = y + 34,
-                     .background = kButtonFace, .font = kFontButton, .accelerator = 1, .caption = c.caption});
-    x += w + 8;
-  }
+  const int y = s_.AddCommandRow(n, {{kIdMealPrint, "Print"},
+                                    {kIdMealChangeDate, "Change Date>"},
+                                    {kIdMealAddNote, "Add Note"},
+                                    {kIdMealEdit, "Edit Meal"},
+                                    {kIdMealDelete, "Delete"},
+                                    {kIdMealExport, "Export>"}});
   listX1_ = 20;
   listX2_ = std::max(listX1_ + 400, W - 20 - kBar);
   const int headerY = y + 50;
@@ -553,19 +546,17 @@ void MealScreen::Run() {
   g.window.redraw = true;
   const int timer = s_.StartScreenTimer();
   Open();
-  while (!s_.ctx.Quitting() && s_.ctx.screen == me) {
-    const int id = g.WaitEvent(true);
-    if (s_.ctx.Quitting() || s_.ctx.screen != me) break;
-    if (g.window.redraw) {
-      g.window.redraw = false;
-      Layout();
-      Paint();
-      continue;
-    }
-    const InputState& in = g.Input();
-    if (in.timer && in.lastTimer == timer) continue;
-    Dispatch(id);
-  }
+  s_.RunScreenLoop(
+      me,
+      [this] {
+        Layout();
+        Paint();
+      },
+      [&](int id) {
+        const InputState& in = g.Input();
+        if (in.timer && in.lastTimer == timer) return;
+        Dispatch(id);
+      });
   g.window.KillTimer(timer);
   g.window.KillTimer(kTimerAutoScroll);
   g.window.KillTimer(kTimerDragHold);

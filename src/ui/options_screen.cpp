@@ -218,17 +218,7 @@ void OptionsScreen::Run() {
   Gui& g = s_.gui;
   g.window.redraw = true;
   const int timer = s_.StartScreenTimer();
-  while (!s_.ctx.Quitting() && s_.ctx.screen == me) {
-    const int id = g.WaitEvent(true);
-    if (s_.ctx.Quitting() || s_.ctx.screen != me) break;
-    if (g.window.redraw) {
-      g.window.redraw = false;
-      Layout();
-      Paint();
-      continue;
-    }
-    Dispatch(id);
-  }
+  s_.RunScreenLoop(me, *this);
   g.window.KillTimer(timer);
 }
 

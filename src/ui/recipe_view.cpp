@@ -540,17 +540,7 @@ void RecipeView::Run() {
   g.window.PostTimerMessage(0);
   const int timer = s_.StartScreenTimer();
   Load(false);
-  while (!s_.ctx.Quitting() && s_.ctx.screen == me) {
-    const int id = g.WaitEvent(true);
-    if (s_.ctx.Quitting() || s_.ctx.screen != me) break;
-    if (g.window.redraw) {
-      g.window.redraw = false;
-      Layout();
-      Paint();
-      continue;
-    }
-    Dispatch(id);
-  }
+  s_.RunScreenLoop(me, *this);
   g.window.KillTimer(timer);
   g.SetKindPainter(kKindViewPane, nullptr);
 }

@@ -64,6 +64,32 @@ int Screens::StartScreenTimer() {
   return id;
 }
 
+void Screens::RunScreenLoop(int me, const std::function<void()>& repaint,
+                            const std::function<void(int id)>& dispatch) {
+  while (!ctx.Quitting() && ctx.screen == me) {
+    const int id = gui.WaitEvent(true);
+    if (ctx.Quitting() || ctx.screen != me) break;
+    if (gui.window.redraw) {
+      gui.window.redraw = false;
+      repaint();
+      continue;
+    }
+    dispatch(id);
+  }
+}
+
+int Screens::AddCommandRow(int& n, std::initializer_list<Command> commands) {
+  int x = 20;
+  const int y = kTabBarHeight + 12;
+  for (const Command& c : commands) {
+    const int w = std::max(90, gui.canvas.TextWidth(gui.fonts[kFontButton], c.caption) + 24);
+    gui.AddControl(n, {.id = c.id, .kind = kKindButton, .x1 = x, .y1 = y, .x2 = x + w, .y2 = y + 34,
+                       .background = kButtonFace, .font = kFontButton, .accelerator = 1, .caption = c.caption});
+    x += w + 8;
+  }
+  return y;
+}
+
 void Screens::AddTitleArea(int& n) {
   const int W = gui.Width();
   // The bar is painted as decoration; the top bar control itself draws
@@ -201,20 +227,18 @@ void Screens::RunPlaceholder() {
   const int me = ctx.screen;
   gui.window.redraw = true;
   int timer = StartScreenTimer();
-  while (!ctx.Quitting() && ctx.screen == me) {
-    gui.WaitEvent(true);
-    if (ctx.Quitting() || ctx.screen != me) break;
-    if (gui.window.redraw) {
-      gui.window.redraw = false;
-      int n = 0;
-      gui.AddControl(n, {.id = kIdDecoration, .kind = kKindFill, .x1 = 0, .y1 = 0, .x2 = gui.Width(),
-                         .y2 = gui.Height(), .background = kPage});
-      AddTabBar(n);
-      gui.AddControl(n, {.id = kIdEnd});
-      gui.DrawAllControls();
-      gui.ShowAll();
-    }
-  }
+  RunScreenLoop(
+      me,
+      [this] {
+        int n = 0;
+        gui.AddControl(n, {.id = kIdDecoration, .kind = kKindFill, .x1 = 0, .y1 = 0, .x2 = gui.Width(),
+                           .y2 = gui.Height(), .background = kPage});
+        AddTabBar(n);
+        gui.AddControl(n, {.id = kIdEnd});
+        gui.DrawAllControls();
+        gui.ShowAll();
+      },
+      [](int) {});
   gui.window.KillTimer(timer);
 }
 
@@ -258,16 +282,12 @@ void Screens::RunAbout() {
     }
     gui.AddControl(n, {.id = kIdEnd});
   };
-  while (!ctx.Quitting() && ctx.screen == me) {
-    int id = gui.WaitEvent(true);
-    if (ctx.Quitting() || ctx.screen != me) break;
-    if (gui.window.redraw) {
-      gui.window.redraw = false;
-      layout();
-      gui.DrawAllControls();
-      gui.ShowAll();
-      continue;
-    }
+  auto repaint = [&] {
+    layout();
+    gui.DrawAllControls();
+    gui.ShowAll();
+  };
+  RunScreenLoop(me, repaint, [&](int id) {
     switch (id) {
       case kWeb: openAddress(vendor.home); break;
       case kMail:
@@ -277,10 +297,10 @@ void Screens::RunAbout() {
       case kHelp: openAddress(vendor.guide); break;
       case kUpgrade: openAddress(vendor.upgrade); break;
       case kNews: openAddress(vendor.newsletter); break;
-      default: continue;
+      default: return;
     }
     gui.window.redraw = true;
-  }
+  });
   gui.window.KillTimer(timer);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,6 +238,31 @@ class Screens {
   void RunPlaceholder();
   // A new 300 ms timer id for a screen procedure.
   int StartScreenTimer();
+  // The event loop of screen `me`: runs until the program quits or another
+  // screen is chosen. A requested redraw is cleared and `repaint` runs;
+  // every other message goes to `dispatch` with the id of the control
+  // chosen (0 for none).
+  void RunScreenLoop(int me, const std::function<void()>& repaint, const std::function<void(int id)>& dispatch);
+  // The same for a screen that is laid out and painted again on a redraw
+  // and takes every other message in its Dispatch.
+  template <class Screen>
+  void RunScreenLoop(int me, Screen& screen) {
+    RunScreenLoop(
+        me,
+        [&] {
+          screen.Layout();
+          screen.Paint();
+        },
+        [&](int id) { screen.Dispatch(id); });
+  }
+  // A command button of a screen's row under the tabs.
+  struct Command {
+    int id;
+    const char* caption;
+  };
+  // The screen's commands in a row under the tabs, each as wide as its
+  // caption and at least 90 pixels. Returns the row's top.
+  int AddCommandRow(int& n, std::initializer_list<Command> commands);
   // Dropped files become a hand-over, as a second copy leaves one.
   void OnDrop(const SDL_Event& e);
 

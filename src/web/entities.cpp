@@ -1,13 +1,18 @@
 #include "web/entities.h"
 
 #include <algorithm>
-
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "ingredients/measures.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 
 namespace pantrela {
@@ -108,14 +113,56 @@ std::vector<EntityRow> BuildRows() {
   return rows;
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;  // the stored keys use upper-case digits only
+}
+
+// The table, keyed as written, and the same rows reached directly: by the
+// number of a decimal key and by the bytes of a UTF-8 key, so that decoding a
+// reference or a sequence builds no key text.
 struct EntityTable {
   int rowCount = 0;
   std::unordered_map<std::string, std::string> byKey;
+  std::vector<const std::string*> byNumber;       // "&#189;" at 189
+  std::array<const std::string*, 2 * 256> byPair{};  // C2/C3 and the next byte
+  std::array<const std::string*, 64 * 64> byTriple{};  // E2 and two continuation bytes
   EntityTable() {
     std::vector<EntityRow> rows = BuildRows();
     rowCount = int(rows.size());
     for (const EntityRow& r : rows)
       for (const std::string& k : r.keys) byKey.emplace(k, r.text);
+    for (const auto& [key, text] : byKey) {
+      if (key.size() > 3 && key[0] == '&' && key[1] == '#' && key.back() == ';' && key[2] != '0') {
+        size_t n = 0;
+        bool digits = true;
+        for (size_t i = 2; i + 1 < key.size(); ++i) {
+          if (key[i] < '0' || key[i] > '9') digits = false;
+          else n = n * 10 + size_t(key[i] - '0');
+        }
+        if (!digits) continue;
+        if (byNumber.size() <= n) byNumber.resize(n + 1, nullptr);
+        byNumber[n] = &text;
+        continue;
+      }
+      if (key.size() != 4 && key.size() != 6) continue;
+      int bytes[3] = {0, 0, 0};
+      bool hex = true;
+      for (size_t i = 0; i < key.size(); i += 2) {
+        const int hi = HexDigitValue(key[i]), lo = HexDigitValue(key[i + 1]);
+        if (hi < 0 || lo < 0) hex = false;
+        else bytes[i / 2] = hi * 16 + lo;
+      }
+      if (!hex) continue;
+      if (key.size() == 4 && (bytes[0] == 194 || bytes[0] == 195)) byPair[size_t((bytes[0] - 194) * 256 + bytes[1])] = &text;
+      if (key.size() == 6 && bytes[0] == 226 && bytes[1] >= 0x80 && bytes[1] < 0xC0 && bytes[2] >= 0x80 &&
+          bytes[2] < 0xC0)
+        byTriple[size_t((bytes[1] - 0x80) * 64 + (bytes[2] - 0x80))] = &text;
+    }
+  }
+  const std::string* Number(int64_t n) const {
+    return n >= 0 && uint64_t(n) < byNumber.size() ? byNumber[size_t(n)] : nullptr;
   }
 };
 
@@ -135,21 +182,88 @@ int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 // The leading number of a reference's digits as BASIC's VAL reads it:
 // blanks skipped, an optional sign, then digits. At most nine characters
-// reach here, so the value cannot overflow.
-std::string DecimalOf(std::string_view digits) {
+// reach here, so the value cannot overflow. A negative number other than
+// 0 has no row.
+int64_t DecimalOf(std::string_view digits) {
   size_t i = 0;
   while (i < digits.size() && digits[i] == ' ') ++i;
   bool negative = false;
   if (i < digits.size() && (digits[i] == '-' || digits[i] == '+')) negative = digits[i++] == '-';
   int64_t v = 0;
   while (i < digits.size() && digits[i] >= '0' && digits[i] <= '9') v = v * 10 + (digits[i++] - '0');
-  return std::to_string(negative ? -v : v);
+  return negative && v != 0 ? -1 : v;
 }
 
-std::string HexToDecimal(std::string_view digits) {
+int64_t HexOf(std::string_view digits) {
   int64_t v = 0;
   for (size_t i = 0; i < digits.size() && IsHexDigit(digits[i]); ++i) v = v * 16 + HexValue(digits[i]);
-  return std::to_string(v);
+  return v;
+}
+
+// True when decoding surely leaves the text as it is: no control byte, "&"
+// or byte above 127, no "<" but a first one that starts no bold tag, no
+// leading "-", and no blank or "(" before ".", ",", "-" or "/" (the pairs
+// the clean-up of imported lines looks at). False means: decode to be sure.
+// Most text runs and tags of a page pass, sixteen bytes at a time.
+bool DecodesToItself(std::string_view t) {
+  const size_t n = t.size();
+  const char* s = t.data();
+  size_t i = 0;
+  if (n > 0 && s[0] == '-') return false;
+  if (n > 0 && s[0] == '<') {
+    const std::string_view rest = t.substr(1);
+    if (rest.starts_with("b>") || rest.starts_with("B>") || rest.starts_with("/b>") || rest.starts_with("/B>"))
+      return false;
+    i = 1;
+  }
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<');
+  const __m128i firstMask = _mm_set1_epi8(char(0xF7)), secondMask = _mm_set1_epi8(char(0xFC)),
+                second = _mm_set1_epi8(0x2C);
+  for (; i + 17 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+    // Signed: control bytes and bytes above 127 are both below a blank.
+    __m128i bad = _mm_or_si128(_mm_cmplt_epi8(x, space), _mm_cmpeq_epi8(x, amp));
+    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(x, lt));
+    // A blank or "(" (0x20, 0x28) before one of ",-./" (0x2C to 0x2F).
+    const __m128i pair = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(x, firstMask), space),
+                                       _mm_cmpeq_epi8(_mm_and_si128(y, secondMask), second));
+    if (_mm_movemask_epi8(_mm_or_si128(bad, pair)) != 0) return false;
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 32 || c > 127 || c == '&' || c == '<') return false;
+    if ((c & 0xF7) == 0x20 && i + 1 < n && (static_cast<unsigned char>(s[i + 1]) & 0xFC) == 0x2C) return false;
+  }
+  return true;
+}
+
+// Bytes at which decoding does more than copy.
+constexpr auto kDecodeTriggers = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 32; ++c) t[size_t(c)] = true;
+  for (int c : {int('&'), 194, 195, 226}) t[size_t(c)] = true;
+  return t;
+}();
+
+// The first byte from `i` on at which decoding does more than copy, or `n`;
+// sixteen bytes at a time past runs of plain ASCII.
+size_t NextTrigger(const char* s, size_t i, size_t n) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    // Signed: control bytes and bytes above 127 are both below a blank.
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(x, space), _mm_cmpeq_epi8(x, amp))) == 0) continue;
+    for (size_t k = i; k < i + 16; ++k) {
+      if (kDecodeTriggers[static_cast<unsigned char>(s[k])]) return k;
+    }
+  }
+#endif
+  while (i < n && !kDecodeTriggers[static_cast<unsigned char>(s[i])]) ++i;
+  return i;
 }
 
 }  // namespace
@@ -162,46 +276,49 @@ std::string LookupEntity(std::string_view key) {
 int EntityRowCount() { return Table().rowCount; }
 
 void DecodeEntities(std::string& text) {
-  // Most text runs and tags hold nothing to decode: only the clean-up applies.
-  const bool plain = std::none_of(text.begin(), text.end(), [](char ch) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    return c < 32 || c == '&' || c == 194 || c == 195 || c == 226;
-  });
-  if (plain) {
+  if (DecodesToItself(text)) return;
+  // Most other text runs and tags hold nothing to decode: only the clean-up
+  // applies.
+  const size_t n = text.size();
+  const char* const s = text.data();
+  size_t i = NextTrigger(s, 0, n);
+  if (i == n) {
     CleanImportLine(text);
     return;
   }
-  const size_t n = text.size();
+  const EntityTable& table = Table();
   std::string out;
   out.reserve(n);
+  out.append(s, i);
   std::string key;
-  size_t i = 0;
   while (i < n) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == 9 || c == 10) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!kDecodeTriggers[c]) {
+      const size_t run = NextTrigger(s, i + 1, n);
+      out.append(s + i, run - i);
+      i = run;
+    } else if (c == 9 || c == 10) {
       out += ' ';
       ++i;
     } else if (c < 32) {
       ++i;
     } else if (c == '&') {
       // A reference ends at a ";" within the next nine characters.
-      size_t semi = std::string::npos;
-      for (size_t j = i + 1; j < n && j <= i + 9; ++j) {
-        if (text[j] == ';') {
-          semi = j;
-          break;
-        }
-      }
+      const size_t reach = std::min(n, i + 10);
+      const void* found = std::memchr(s + i + 1, ';', reach - std::min(reach, i + 1));
       const std::string* hit = nullptr;
-      if (semi != std::string::npos) {
-        std::string_view cand(text.data() + i, semi - i + 1);
-        if (cand.size() >= 3 && cand[1] == '#' && (cand[2] == 'x' || cand[2] == 'X'))
-          key = "&#" + HexToDecimal(cand.substr(3, cand.size() - 4)) + ";";
-        else if (cand.size() >= 2 && cand[1] == '#')
-          key = "&#" + DecimalOf(cand.substr(2, cand.size() - 3)) + ";";
-        else
+      size_t semi = 0;
+      if (found) {
+        semi = size_t(static_cast<const char*>(found) - s);
+        std::string_view cand(s + i, semi - i + 1);
+        if (cand.size() >= 3 && cand[1] == '#' && (cand[2] == 'x' || cand[2] == 'X')) {
+          hit = table.Number(HexOf(cand.substr(3, cand.size() - 4)));
+        } else if (cand.size() >= 2 && cand[1] == '#') {
+          hit = table.Number(DecimalOf(cand.substr(2, cand.size() - 3)));
+        } else {
           key.assign(cand);
-        hit = Find(key);
+          hit = Find(key);
+        }
       }
       if (hit) {
         out += *hit;
@@ -211,8 +328,7 @@ void DecodeEntities(std::string& text) {
         ++i;
       }
     } else if ((c == 194 || c == 195) && i + 1 < n) {
-      key = Hex2(c) + Hex2(static_cast<unsigned char>(text[i + 1]));
-      if (const std::string* hit = Find(key)) {
+      if (const std::string* hit = table.byPair[size_t((c - 194) * 256 + static_cast<unsigned char>(s[i + 1]))]) {
         out += *hit;
         i += 2;
       } else {
@@ -220,8 +336,10 @@ void DecodeEntities(std::string& text) {
         ++i;
       }
     } else if (c == 226 && i + 2 < n) {
-      key = Hex2(c) + Hex2(static_cast<unsigned char>(text[i + 1])) + Hex2(static_cast<unsigned char>(text[i + 2]));
-      if (const std::string* hit = Find(key)) {
+      const unsigned b1 = static_cast<unsigned char>(s[i + 1]), b2 = static_cast<unsigned char>(s[i + 2]);
+      const std::string* hit = nullptr;
+      if (b1 >= 0x80 && b1 < 0xC0 && b2 >= 0x80 && b2 < 0xC0) hit = table.byTriple[(b1 - 0x80) * 64 + (b2 - 0x80)];
+      if (hit) {
         out += *hit;
         i += 3;
       } else {

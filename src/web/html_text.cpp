@@ -73,10 +73,18 @@ namespace {
 bool WalkTagsWithProgress(AppContext& ctx, const std::string& pageFile, const char* caption,
                           const std::function<void(std::string_view text, std::string_view tag)>& visit) {
   ProgressScope progress(ctx);
+  // The shown percentage cannot change before `next` (a little early rather
+  // than late), so the many tags in between only poll for the space bar.
+  size_t next = 0;
   return WalkTags(
       ctx, pageFile,
       [&](size_t pos, size_t size) {
-        progress.Update(caption, "", double(pos), double(size));
+        if (pos >= next) {
+          progress.Update(caption, "", double(pos), double(size));
+          const size_t percent = size_t(ProgressPercent(double(pos), double(size)));
+          const size_t bound = (percent + 1) * (size / 100);
+          next = bound > pos + 1 ? bound - 1 : pos + 1;
+        }
         return progress.Stop();
       },
       visit);
@@ -95,6 +103,16 @@ bool WalkXmlFile(AppContext& ctx, const std::string& file, const std::function<b
   });
 }
 
+namespace {
+
+// `to` = `from` in ASCII lower case, reusing `to`'s buffer.
+void LowerInto(const std::string& from, std::string& to) {
+  to.assign(from);
+  textops::LowerAsciiInPlace(to);
+}
+
+}  // namespace
+
 void WalkPage(AppContext& ctx, const std::string& pageFile, const PageParser& parser, std::string& title,
               int32_t& servings, std::string& photoAddress, bool& cancelled) {
   int32_t state = 0;
@@ -103,25 +121,38 @@ void WalkPage(AppContext& ctx, const std::string& pageFile, const PageParser& pa
   photoAddress.clear();
   servings = 0;
   cancelled = false;
+  // The texts of one call live across calls so that their buffers are
+  // reused; each is set afresh before the parser sees it.
+  std::string text, tag, textLower, tagLower;
   bool finished = WalkTagsWithProgress(ctx, pageFile, "Importing Web Recipe", [&](std::string_view rawText, std::string_view rawTag) {
-    std::string text(rawText), tag(rawTag);
-    DecodeEntities(text);
+    if (!parser) return;
+    if (!parser.readsText || parser.readsText(state)) {
+      text.assign(rawText);
+      DecodeEntities(text);
+      LowerInto(text, textLower);
+    } else {
+      text.clear();
+      textLower.clear();
+    }
+    tag.assign(rawTag);
     DecodeEntities(tag);
     // Decoding drops bold tags ("<b>", "</b>") along with the bold marks of
     // imported lines; the parsers recognise headings by them, so they keep
     // the tag as written.
-    if (tag.empty()) tag = rawTag;
-    std::string textLower = textops::LowerAscii(text), tagLower = textops::LowerAscii(tag);
-    if (parser)
-      parser(state, accumulated, text, textLower, tag, tagLower, previousTag, title, servings, photoAddress);
-    previousTag = std::move(tagLower);
+    if (tag.empty()) tag.assign(rawTag);
+    LowerInto(tag, tagLower);
+    parser.call(state, accumulated, text, textLower, tag, tagLower, previousTag, title, servings, photoAddress);
+    previousTag.swap(tagLower);
   });
   if (!finished) cancelled = true;
 }
 
 bool HasAttr(const std::string& tag, const std::string& attribute, const std::string& value, std::string& closingTag) {
   closingTag.clear();
-  if (textops::Contains(tag, attribute + "=" + value)) return true;
+  std::string whole = attribute;
+  whole += '=';
+  whole += value;
+  if (textops::Contains(tag, whole)) return true;
   std::string attr = attribute;
   while (!attr.empty() && attr.back() == '=') attr.pop_back();
   attr += '=';
@@ -135,7 +166,7 @@ bool HasAttr(const std::string& tag, const std::string& attribute, const std::st
     q2 = q1 == std::string::npos ? std::string::npos : tag.find('\'', q1 + 1);
     if (q2 == std::string::npos) return false;
   }
-  if (!textops::Contains(tag.substr(q1 + 1, q2 - q1 - 1), value)) return false;
+  if (!textops::Contains(std::string_view(tag).substr(q1 + 1, q2 - q1 - 1), value)) return false;
   size_t nameStart = tag.empty() || tag[0] != '<' ? 0 : 1;
   size_t nameEnd = tag.find(' ', nameStart);
   if (nameEnd == std::string::npos) nameEnd = tag.find('>', nameStart);

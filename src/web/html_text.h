@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace pantrela {
 
@@ -18,10 +20,24 @@ struct AppContext;
 // calls, the text before this tag (case kept and lower case), the tag from
 // "<" to ">" (case kept and lower case), the previous tag in lower case, and
 // the title, servings and photo address it finds.
-using PageParser = std::function<void(int32_t& state, std::string& accumulated, std::string& text,
-                                      std::string& textLower, std::string& tag, std::string& tagLower,
-                                      std::string& previousTagLower, std::string& title, int32_t& servings,
-                                      std::string& photoAddress)>;
+using PageParserCall = std::function<void(int32_t& state, std::string& accumulated, std::string& text,
+                                          std::string& textLower, std::string& tag, std::string& tagLower,
+                                          std::string& previousTagLower, std::string& title, int32_t& servings,
+                                          std::string& photoAddress)>;
+
+// A parser: its call, and optionally the states in which it reads the text
+// before a tag. In the other states the walk spares decoding that text (most
+// of a page's bytes are scripts and styles no rule reads) and passes it
+// empty. Without `readsText` every call gets its text.
+struct PageParser {
+  PageParser() = default;
+  template <class F, class = std::enable_if_t<std::is_constructible_v<PageParserCall, F>>>
+  PageParser(F f) : call(std::move(f)) {}  // NOLINT: any parser call is a parser
+  explicit operator bool() const { return bool(call); }
+
+  PageParserCall call;
+  std::function<bool(int32_t state)> readsText;
+};
 
 // Walks the page file and calls the parser for every tag (no parser, no
 // calls). Text after the last tag is never delivered. The progress window

@@ -60,8 +60,9 @@ char AnsiOf(uint32_t cp) {
 
 // Well-formed UTF-8 sequences that DecodeEntities left (lead bytes other
 // than its table's) become their Windows-1252 byte or '?'. Lone high bytes
-// are already program text and stay.
-std::string LeftoverUtf8ToAnsi(const std::string& s) {
+// are already program text and stay. With `beforeDecoding` the sequences
+// DecodeEntities reads itself (lead bytes 194, 195 and 226) are left to it.
+std::string LeftoverUtf8ToAnsi(const std::string& s, bool beforeDecoding = false) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
@@ -70,7 +71,7 @@ std::string LeftoverUtf8ToAnsi(const std::string& s) {
     bool ok = n > 0 && i + size_t(n) < s.size();
     for (int k = 1; ok && k <= n; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
-    if (!ok) {
+    if (!ok || (beforeDecoding && (c == 0xC2 || c == 0xC3 || c == 0xE2))) {
       out += char(c);
       ++i;
       continue;
@@ -120,7 +121,10 @@ std::string WithoutTags(std::string_view s) {
 }  // namespace
 
 std::string PageTextToAnsi(std::string_view utf8) {
-  std::string text = WithoutTags(utf8);
+  // Other characters become program text first: DecodeEntities reads their
+  // trailing bytes as Windows-1252 quotes and fractions and would cut them
+  // apart.
+  std::string text = LeftoverUtf8ToAnsi(WithoutTags(utf8), true);
   DecodeEntities(text);
   // Text encoded twice ("&amp;#39;") needs a second pass.
   if (text.find("&#") != std::string::npos || text.find("&amp;") != std::string::npos ||
@@ -154,19 +158,27 @@ int JsonDepth(std::string_view s) {
 }
 
 // Raw control characters inside strings (common in hand-made blocks) are
-// not JSON; they become blanks so the block still parses.
+// not JSON; line breaks become escaped line breaks (they part the lines of
+// a text) and the others blanks, so the block still parses.
 std::string WithoutControlsInStrings(std::string_view s) {
-  std::string out(s);
+  std::string out;
+  out.reserve(s.size());
   bool inString = false;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const char c = out[i];
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      else if (static_cast<unsigned char>(c) < 0x20) out[i] = ' ';
+      if (c == '\\' && i + 1 < s.size()) {
+        out += c;
+        out += s[++i];
+        continue;
+      }
+      if (c == '"') inString = false;
+      if (c == '\n' || c == '\r') out += "\\n";
+      else out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
       continue;
     }
     if (c == '"') inString = true;
+    out += c;
   }
   return out;
 }
@@ -260,6 +272,22 @@ std::vector<std::string> Paragraphs(std::string_view s) {
   return out;
 }
 
+// Whether a step's name is a title of its own: short, not the beginning of
+// its text (a name that repeats it, or cuts it off with "..."), and not a
+// bare number label ("Step 2", "Schritt 2", "2.").
+bool StepTitle(const std::string& name, const std::string& text) {
+  if (name.empty() || name.size() > 80) return false;
+  std::string head = PageTextToAnsi(name);
+  while (!head.empty() && (head.back() == '.' || head.back() == ':' || head.back() == ' ' ||
+                           static_cast<unsigned char>(head.back()) == 0x85))
+    head.pop_back();
+  if (head.empty() || PageTextToAnsi(text).rfind(head, 0) == 0) return false;
+  const size_t blank = head.rfind(' ');
+  const std::string last = blank == std::string::npos ? head : head.substr(blank + 1);
+  const bool numbered = last.find_first_not_of("0123456789") == std::string::npos;
+  return !(numbered && head.find(' ') == blank);
+}
+
 void AddJsonSteps(const json& v, std::vector<PageStep>& steps) {
   if (v.is_string()) {
     for (std::string& p : Paragraphs(v.get_ref<const std::string&>())) steps.push_back({std::move(p), false});
@@ -278,14 +306,23 @@ void AddJsonSteps(const json& v, std::vector<PageStep>& steps) {
       return;
     }
     auto text = v.find("text");
+    auto name = v.find("name");
     std::string t = text != v.end() ? JsonText(*text) : std::string();
     if (textops::TrimControl(t).empty()) {
-      auto name = v.find("name");
       if (name != v.end()) t = JsonText(*name);
+    } else if (name != v.end()) {
+      // A step's own short name ("Build your roux") stands before it as a
+      // sub-heading, unless it only repeats the text or numbers the step.
+      const std::string n(textops::TrimControl(JsonText(*name)));
+      if (StepTitle(n, t)) steps.push_back({n, true});
     }
     for (std::string& p : Paragraphs(t)) steps.push_back({std::move(p), false});
   }
 }
+
+std::string HeadingKey(std::string_view text);
+bool IngredientsHeading(const std::string& key);
+std::string GroupName(std::string_view heading);
 
 void ReadRecipeObject(const json& r, PageRecipe& out) {
   if (auto it = r.find("name"); it != r.end()) out.name = textops::TrimControl(JsonText(*it));
@@ -311,7 +348,10 @@ void ReadRecipeObject(const json& r, PageRecipe& out) {
         if (!t.empty()) out.ingredients.push_back(std::move(t));
       }
     } else {
-      for (std::string& p : Paragraphs(JsonText(*ingredients))) out.ingredients.push_back(std::move(p));
+      // One text with a line each; a line that only says "Ingredients" is
+      // left out.
+      for (std::string& p : Paragraphs(JsonText(*ingredients)))
+        if (!(IngredientsHeading(HeadingKey(p)) && GroupName(p).empty())) out.ingredients.push_back(std::move(p));
     }
   }
   if (auto it = r.find("recipeInstructions"); it != r.end()) AddJsonSteps(*it, out.steps);
@@ -401,8 +441,10 @@ std::string Attr(std::string_view tag, std::string_view name) {
     size_t at = FindNoCase(tag, name, from);
     if (at == std::string_view::npos) return {};
     from = at + 1;
-    // The name must stand on its own: after a blank, followed by "=".
-    if (at == 0 || !(tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' || tag[at - 1] == '\r'))
+    // The name must stand on its own: after a blank (or the closing quote
+    // of the value before it, as browsers read it), followed by "=".
+    if (at == 0 || !(tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' || tag[at - 1] == '\r' ||
+                     ((tag[at - 1] == '"' || tag[at - 1] == '\'') && at >= 2 && tag[at - 2] != '=')))
       continue;
     size_t p = at + name.size();
     while (p < tag.size() && tag[p] == ' ') ++p;
@@ -443,6 +485,8 @@ size_t ElementEnd(const std::vector<Token>& t, size_t open, size_t limit) {
   if (VoidElement(name) || (raw.size() >= 2 && raw[raw.size() - 2] == '/')) return open;
   const bool implied = name == "li" || name == "p" || name == "dt" || name == "dd" || name == "tr" || name == "td";
   int depth = 1;
+  // Containers opened inside the element: their closing tags do not end it.
+  int inner = 0;
   for (size_t j = open + 1; j < limit; ++j) {
     if (!t[j].tag) continue;
     const std::string n = TagName(t[j].raw);
@@ -455,8 +499,10 @@ size_t ElementEnd(const std::vector<Token>& t, size_t open, size_t limit) {
       } else {
         ++depth;
       }
-    } else if (implied && depth == 1 && closing && (n == "ul" || n == "ol" || n == "table" || n == "dl" || n == "div")) {
-      return j;
+    } else if (implied && depth == 1 && (n == "ul" || n == "ol" || n == "table" || n == "dl" || n == "div")) {
+      if (!closing) ++inner;
+      else if (inner > 0) --inner;
+      else return j;
     }
   }
   return limit;
@@ -496,6 +542,11 @@ std::string ValueOf(const std::vector<Token>& t, size_t open, size_t end) {
 
 }  // namespace
 
+namespace {
+std::string PageTitle(const std::vector<Token>& t);
+void AddListItems(const std::vector<Token>& t, size_t open, size_t end, std::vector<std::string>& items);
+}  // namespace
+
 bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
   const std::vector<Token> t = Tokenize(page);
   size_t root = t.size();
@@ -509,20 +560,32 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
       break;
     }
   }
-  if (root == t.size()) return false;
-  const size_t rootEnd = ElementEnd(t, root, t.size());
+  // Without a Recipe item, recipe properties that stand on their own (an
+  // older page's itemprop="ingredients" lines and itemprop=
+  // "recipeInstructions" block) still count, the page being their item; the
+  // title is then the page's own.
+  const bool orphans = root == t.size();
+  if (orphans && FindNoCase(page, "itemprop") == std::string_view::npos) return false;
+  const size_t from = orphans ? 0 : root + 1;
+  const size_t rootEnd = orphans ? t.size() : ElementEnd(t, root, t.size());
   PageRecipe got;
   got.from = "microdata";
-  for (size_t i = root + 1; i < rootEnd && i < t.size(); ++i) {
+  for (size_t i = from; i < rootEnd && i < t.size(); ++i) {
     if (!t[i].tag || Closing(t[i].raw)) continue;
     const std::string_view tag = t[i].raw;
-    const bool scope = FindNoCase(tag, "itemscope") != std::string_view::npos;
-    const std::string props = FindNoCase(tag, "itemprop") == std::string_view::npos
-                                  ? std::string()
-                                  : textops::LowerAscii(Attr(tag, "itemprop"));
+    const bool scope = !orphans && FindNoCase(tag, "itemscope") != std::string_view::npos;
+    const std::string props = FindNoCase(tag, "itemprop") == std::string_view::npos ? std::string()
+                                                                                      : textops::LowerAscii(Attr(tag, "itemprop"));
     if (props.empty() && !scope) continue;
     const size_t end = ElementEnd(t, i, rootEnd);
     if (HasWord(props, "recipeingredient") || HasWord(props, "ingredients")) {
+      // One property around a whole list: a line for each of its items.
+      const size_t before = got.ingredients.size();
+      AddListItems(t, i, end, got.ingredients);
+      if (got.ingredients.size() > before) {
+        i = std::max(i, end - 1);
+        continue;
+      }
       std::string line = ElementText(t, i, end);
       for (char& c : line)
         if (c == '\n') c = ' ';
@@ -537,7 +600,9 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
       i = std::max(i, end - 1);
       continue;
     }
-    if (HasWord(props, "name") && got.name.empty() && !scope) got.name = ValueOf(t, i, end);
+    if (orphans) {
+      if (HasWord(props, "recipeyield") && got.yield.empty()) got.yield = ValueOf(t, i, end);
+    } else if (HasWord(props, "name") && got.name.empty() && !scope) got.name = ValueOf(t, i, end);
     else if (HasWord(props, "recipeyield") && got.yield.empty()) got.yield = ValueOf(t, i, end);
     else if (HasWord(props, "image") && got.image.empty()) {
       got.image = scope ? std::string() : ValueOf(t, i, end);
@@ -557,7 +622,8 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
     // A nested item (the author, a rating) keeps its own properties.
     if (scope) i = std::max(i, end - 1);
   }
-  if (got.ingredients.empty() && got.steps.empty()) return false;
+  if (orphans ? !got.Complete() : got.ingredients.empty() && got.steps.empty()) return false;
+  if (orphans) got.name = PageTitle(t);
   out = std::move(got);
   return true;
 }
@@ -566,30 +632,85 @@ namespace {
 
 // ---------------------------------------------------------------- headings
 
-// A heading's text in lower case without blanks, quotes and a trailing ":".
+// Windows-1252 letters with accents as their plain letters ("Ingrédients"
+// reads as "ingredients"); other bytes stay.
+std::string FoldAccents(std::string_view s) {
+  // From 0xC0 to 0xFF; '\0' keeps the byte.
+  static const char kPlain[] = "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyts"
+                               "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyty";
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0x8C || b == 0x9C) out += "oe";
+    else if (b == 0x8A || b == 0x9A) out += 's';
+    else if (b == 0x8E || b == 0x9E) out += 'z';
+    else if (b == 0xA0) out += ' ';
+    else if (b == 0xC6 || b == 0xE6) out += "ae";
+    else if (b == 0xDF) out += "ss";
+    else if (b >= 0xC0 && kPlain[b - 0xC0] != '\0') out += kPlain[b - 0xC0];
+    else out += textops::LowerAsciiChar(c);
+  }
+  return out;
+}
+
+// A heading's text in lower case without accents, character references,
+// blanks and a trailing ":" or footnote "*"; "" for a text too long to be a
+// heading.
 std::string HeadingKey(std::string_view text) {
-  std::string t = textops::LowerAscii(textops::TrimControl(text));
-  while (!t.empty() && (t.back() == ':' || t.back() == ' ')) t.pop_back();
+  const std::string trimmed(textops::TrimControl(text));
+  if (trimmed.empty() || trimmed.size() > 120) return {};
+  std::string t = FoldAccents(PageTextToAnsi(trimmed));
+  while (!t.empty() && (t.back() == ':' || t.back() == ' ' || t.back() == '*')) t.pop_back();
   return t;
 }
 
+// The word an ingredients heading begins with, in the languages of the
+// pages met (accents folded): English, French, Spanish and Portuguese,
+// Italian, Dutch, the Nordic languages, German, Czech and Slovak,
+// Hungarian, Finnish, Croatian, Turkish.
+const char* const kIngredientWords[] = {"ingredients",  "ingredientes", "ingredienti", "ingredienten",
+                                        "ingredienser", "zutaten",      "ingredience", "suroviny",
+                                        "hozzavalok",   "ainekset",     "sastojci",    "malzemeler"};
+
+// The length of the ingredients word `key` begins with, followed by its
+// end or a blank; 0 when none.
+size_t IngredientWord(const std::string& key) {
+  for (const char* w : kIngredientWords) {
+    const size_t n = std::strlen(w);
+    if (key.rfind(w, 0) == 0 && (key.size() == n || key[n] == ' ')) return n;
+  }
+  return 0;
+}
+
 bool IngredientsHeading(const std::string& key) {
-  static const char* const kWords[] = {"ingredients", "ingredient list", "you will need", "you'll need",
-                                       "what you need", "what you'll need"};
+  static const char* const kWords[] = {"ingredient list", "you will need", "you'll need", "what you need",
+                                       "what you'll need"};
   for (const char* w : kWords)
     if (key == w) return true;
-  // A group of them: "Ingredients for the Filling".
-  return key.size() <= 60 && key.rfind("ingredients ", 0) == 0;
+  // The word alone, or a group of them: "Ingredients for the Filling".
+  return key.size() <= 60 && IngredientWord(key) > 0;
 }
 
 // The name of an ingredient group from its heading ("Ingredients for the
-// Filling" gives "the Filling"), or "" for a plain "Ingredients".
+// Filling" gives "the Filling"), or "" for a plain "Ingredients" and for a
+// heading that names the servings ("Zutaten für 4 Personen").
 std::string GroupName(std::string_view heading) {
+  if (IngredientWord(HeadingKey(heading)) == 0) return {};
   std::string text(textops::TrimControl(heading));
   while (!text.empty() && text.back() == ':') text.pop_back();
-  if (textops::LowerAscii(text).rfind("ingredients ", 0) != 0) return {};
-  text = textops::TrimControl(std::string_view(text).substr(12));
-  if (textops::LowerAscii(text).rfind("for ", 0) == 0) text = textops::TrimControl(std::string_view(text).substr(4));
+  // The text after the word, without a leading "for" in any of the
+  // languages ("für", "pour", "para", ...).
+  auto rest = [](const std::string& s) {
+    size_t at = 0;
+    while (at < s.size() && s[at] != ' ' && s[at] != '\t' && s[at] != '\n') ++at;
+    return std::string(textops::TrimControl(std::string_view(s).substr(at)));
+  };
+  text = rest(text);
+  const std::string next = HeadingKey(text.substr(0, text.find(' ')));
+  for (const char* w : {"for", "pour", "fur", "para", "per", "voor", "til"})
+    if (next == w) text = rest(text);
+  if (text.find_first_of("0123456789") != std::string::npos) return {};
   return text;
 }
 
@@ -599,7 +720,12 @@ bool StepLabel(const std::string& key) {
 
 bool DirectionsHeading(const std::string& key) {
   if (key.size() > 40) return false;
-  static const char* const kStarts[] = {"directions", "instructions", "method", "preparation", "steps"};
+  static const char* const kStarts[] = {
+      "directions",   "instructions",    "method",      "preparation",  "steps",       "zubereitung",
+      "anleitung",    "preparacion",     "preparazione", "procedimento", "procedimiento", "modo de preparo",
+      "modo de preparacao", "bereiding", "werkwijze",   "instructies",  "etapes",      "elaboracion",
+      "instrucciones", "gor sa har",     "tillagning",  "fremgangsmade", "fremgangsmate", "valmistus",
+      "postup",       "elkeszites",      "priprema",    "hazirlanisi",  "mode operatoire"};
   for (const char* w : kStarts)
     if (key.rfind(w, 0) == 0) return true;
   return key.find("how to make") != std::string::npos;
@@ -607,6 +733,20 @@ bool DirectionsHeading(const std::string& key) {
 
 bool HeadingTag(const std::string& name) {
   return name == "h1" || name == "h2" || name == "h3" || name == "h4" || name == "h5" || name == "h6";
+}
+
+// Each <li>'s text on one line, of the list from token `open` to `end`.
+void AddListItems(const std::vector<Token>& t, size_t open, size_t end, std::vector<std::string>& items) {
+  for (size_t k = open + 1; k < end; ++k) {
+    if (!t[k].tag || Closing(t[k].raw) || TagName(t[k].raw) != "li") continue;
+    const size_t itemEnd = ElementEnd(t, k, end);
+    std::string line = ElementText(t, k, itemEnd);
+    for (char& c : line)
+      if (c == '\n') c = ' ';
+    line = std::string(textops::TrimControl(line));
+    if (!line.empty()) items.push_back(std::move(line));
+    k = std::max(k, itemEnd - 1);
+  }
 }
 
 // The items of the first list that opens after token `from` and before the
@@ -621,20 +761,138 @@ std::vector<std::string> ListAfter(const std::vector<Token>& t, size_t from, siz
     if (HeadingTag(name) && !Closing(t[j].raw) && j > from + 1) break;
     if ((name != "ul" && name != "ol") || Closing(t[j].raw)) continue;
     const size_t end = ElementEnd(t, j, t.size());
-    for (size_t k = j + 1; k < end; ++k) {
-      if (!t[k].tag || Closing(t[k].raw) || TagName(t[k].raw) != "li") continue;
-      const size_t itemEnd = ElementEnd(t, k, end);
-      std::string line = ElementText(t, k, itemEnd);
-      for (char& c : line)
-        if (c == '\n') c = ' ';
-      line = textops::TrimControl(line);
-      if (!line.empty()) items.push_back(std::move(line));
-      k = std::max(k, itemEnd - 1);
-    }
+    AddListItems(t, j, end, items);
     next = end;
     break;
   }
   return items;
+}
+
+// An element hidden by its style ("display: none"), such as a second copy
+// of the ingredients in other units.
+bool Hidden(std::string_view tag) {
+  std::string style = textops::LowerAscii(Attr(tag, "style"));
+  style.erase(std::remove(style.begin(), style.end(), ' '), style.end());
+  return style.find("display:none") != std::string::npos;
+}
+
+// The rank of a heading tag's name (2 for "h2"), 0 for other tags.
+int HeadingRank(const std::string& name) { return HeadingTag(name) ? name[1] - '0' : 0; }
+
+// The lists after an ingredients heading of rank `rank` (0 when it is not
+// an h1..h6), each one after its group's heading: one that starts with
+// "for" or ends with ":" ("For the base", "Frosting:"), or one of a lower
+// rank than the ingredients heading ("Tofu tenders" in an h3 under an h2).
+// The first list as ListAfter finds it, or group headings each followed by
+// a list, skipping hidden elements. Stops at any other heading or at text
+// between the lists.
+std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t from, size_t& next, int rank) {
+  std::vector<std::string> items;
+  std::string group;
+  bool grouped = false;
+  next = from;
+  size_t last = from;
+  for (size_t j = from; j < t.size() && j < last + 400; ++j) {
+    if (!t[j].tag) {
+      if (!items.empty() && group.empty() && !textops::TrimControl(t[j].raw).empty()) break;
+      continue;
+    }
+    if (Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (Hidden(t[j].raw)) {
+      j = std::max(j, ElementEnd(t, j, t.size()));
+      continue;
+    }
+    if (HeadingTag(name)) {
+      const size_t end = ElementEnd(t, j, t.size());
+      const std::string heading(textops::TrimControl(ElementText(t, j, end)));
+      const std::string key = HeadingKey(heading);
+      const bool named = key.rfind("for ", 0) == 0 || heading.back() == ':';
+      if (heading.empty() || !group.empty() || IngredientsHeading(key) || DirectionsHeading(key) ||
+          !(named || (rank > 0 && HeadingRank(name) > rank)))
+        break;
+      group = heading;
+      while (!group.empty() && group.back() == ':') group.pop_back();
+      j = end;
+      continue;
+    }
+    if (name != "ul" && name != "ol") continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    std::vector<std::string> list;
+    AddListItems(t, j, end, list);
+    if (!list.empty()) {
+      if (!group.empty()) items.push_back(group + ":");
+      grouped = grouped || !group.empty();
+      for (std::string& item : list) items.push_back(std::move(item));
+      next = end;
+      last = end;
+    }
+    group.clear();
+    j = end;
+  }
+  // A single list without a group heading: as ListAfter reads it.
+  if (!grouped) return ListAfter(t, from, next);
+  return items;
+}
+
+// The ingredient lines that follow a heading without a list of their own:
+// each paragraph, table row, list item or <br> line up to the directions
+// or the next heading, where a heading that starts with "for" or ends with
+// ":" names a group. Empty unless they look like ingredient lines: two or
+// more, none of them long. `next` gets the token before the stop.
+std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, size_t& next) {
+  std::string text;
+  size_t j = from;
+  for (; j < t.size() && j < from + 600; ++j) {
+    if (!t[j].tag) {
+      if (DirectionsHeading(HeadingKey(t[j].raw))) break;
+      text.append(t[j].raw.data(), t[j].raw.size());
+      continue;
+    }
+    const std::string name = TagName(t[j].raw);
+    if (HeadingTag(name) && !Closing(t[j].raw)) {
+      const size_t end = ElementEnd(t, j, t.size());
+      const std::string heading(textops::TrimControl(ElementText(t, j, end)));
+      const std::string key = HeadingKey(heading);
+      if (heading.empty() || (key.rfind("for ", 0) != 0 && heading.back() != ':')) break;
+      text += '\n' + heading + (heading.back() == ':' ? "\n" : ":\n");
+      j = end;
+      continue;
+    }
+    if (BlockTag(name) || name == "td" || name == "th") text += '\n';
+  }
+  next = j > from ? j - 1 : from;
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line(textops::TrimControl(std::string_view(text).substr(start, nl - start)));
+    if (line.size() > 150 || lines.size() >= 80) return {};
+    if (!line.empty()) lines.push_back(std::move(line));
+    start = nl + 1;
+  }
+  if (lines.size() < 2) return {};
+  return lines;
+}
+
+// A page's title: its first h1, else its <title> up to a " | ".
+std::string PageTitle(const std::vector<Token>& t) {
+  std::string title;
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (name == "h1" || (name == "title" && title.empty())) {
+      const size_t end = ElementEnd(t, j, t.size());
+      std::string text(textops::TrimControl(ElementText(t, j, end)));
+      // Only the heading's first line: a byline may follow in the element.
+      text = std::string(textops::TrimControl(text.substr(0, text.find('\n'))));
+      if (name == "title") text = std::string(textops::TrimControl(text.substr(0, text.find(" | "))));
+      if (!text.empty()) title = text;
+      if (name == "h1" && !title.empty()) break;
+    }
+  }
+  return title;
 }
 
 }  // namespace
@@ -652,7 +910,9 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     if (!got.ingredients.empty() && DirectionsHeading(key)) break;
     if (!IngredientsHeading(key)) continue;
     size_t next = i;
-    std::vector<std::string> items = ListAfter(t, i + 1, next);
+    const int rank = i > 0 && t[i - 1].tag && !Closing(t[i - 1].raw) ? HeadingRank(TagName(t[i - 1].raw)) : 0;
+    std::vector<std::string> items = GroupedListsAfter(t, i + 1, next, rank);
+    if (items.empty()) items = LinesAfter(t, i + 1, next);
     if (items.empty()) continue;
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
     for (std::string& item : items) got.ingredients.push_back(std::move(item));
@@ -695,20 +955,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
       got.steps.clear();
   }
   if (!got.Complete()) return false;
-  // The title: the page's first h1, else its <title> up to a " | ".
-  for (size_t j = 0; j < t.size(); ++j) {
-    if (!t[j].tag || Closing(t[j].raw)) continue;
-    const std::string name = TagName(t[j].raw);
-    if (name == "h1" || (name == "title" && got.name.empty())) {
-      const size_t end = ElementEnd(t, j, t.size());
-      std::string text = ElementText(t, j, end);
-      // Only the heading's first line: a byline may follow in the element.
-      text = textops::TrimControl(text.substr(0, text.find('\n')));
-      if (name == "title") text = textops::TrimControl(text.substr(0, text.find(" | ")));
-      if (!text.empty()) got.name = text;
-      if (name == "h1" && !got.name.empty()) break;
-    }
-  }
+  got.name = PageTitle(t);
   out = std::move(got);
   return true;
 }
@@ -800,6 +1047,20 @@ std::vector<std::string> JsonLdBlocks(std::string_view page) {
 
 }  // namespace
 
+namespace {
+
+// All the ingredients in one line joined by commas ("125ml milk, 1 tsp
+// vinegar, 60ml oil, 100g sugar"): the page's own list is better.
+bool LumpedIngredients(const PageRecipe& r) {
+  if (r.ingredients.size() != 1) return false;
+  const std::string& line = r.ingredients.front();
+  size_t commas = 0;
+  for (size_t at = line.find(", "); at != std::string::npos; at = line.find(", ", at + 2)) ++commas;
+  return commas >= 3;
+}
+
+}  // namespace
+
 bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
   PageRecipe partial;
   bool havePartial = false;
@@ -810,7 +1071,7 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
       if (notes && why != "JSON-LD holds no Recipe") notes->push_back(why);
       continue;
     }
-    if (r.Complete()) {
+    if (r.Complete() && !LumpedIngredients(r)) {
       out = std::move(r);
       return true;
     }
@@ -819,12 +1080,24 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
       havePartial = true;
     }
   }
+  // Recipe data without its ingredients or its steps, or with all the
+  // ingredients in one line: the part it lacks from the page's headings,
+  // when they hold a whole recipe.
+  auto fill = [&](PageRecipe& r) {
+    PageRecipe h;
+    const bool lumped = LumpedIngredients(r);
+    if ((r.Complete() && !lumped) || !ReadHeadingRecipe(page, h)) return;
+    if (r.ingredients.empty() || (lumped && h.ingredients.size() > 1)) r.ingredients = std::move(h.ingredients);
+    if (r.steps.empty()) r.steps = std::move(h.steps);
+  };
   PageRecipe m;
   if (ReadMicrodataRecipe(page, m) && (m.Complete() || !havePartial)) {
+    fill(m);
     out = std::move(m);
     return true;
   }
   if (havePartial) {
+    fill(partial);
     out = std::move(partial);
     return true;
   }

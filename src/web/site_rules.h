@@ -5,6 +5,7 @@
 // the parser state and whether a title or photo was taken yet.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -87,6 +88,9 @@ struct Rule {
   Cond when;
   std::vector<Action> actions;
   std::vector<Rule> inner;
+  // Set by Prepare: the one state the condition needs, or kAnyState.
+  int32_t onlyInState = kAnyState;
+  static constexpr int32_t kAnyState = INT32_MIN;
 };
 
 using Member = std::vector<Rule>;
@@ -145,8 +149,10 @@ struct Site {
   Member (*member)();  // nullptr: listed without a parser
 };
 
-// Orders the tests of every conjunction cheapest first (same answers).
-void CheapTestsFirst(std::vector<Rule>& chain);
+// Readies a chain for the walk without changing its answers: orders the
+// tests of every conjunction cheapest first and notes the state a rule
+// needs, so that most rules are passed over with one comparison.
+void Prepare(std::vector<Rule>& chain);
 
 // The 85 sites in table order.
 std::span<const Site> Sites();

@@ -103,9 +103,10 @@ Action TitleFinish() { return MakeAction(Act::TitleFinish); }
 
 namespace {
 
+// Most tags ("</p>", "<br>") are shorter than most markers.
 bool Has(const std::string& s, const std::vector<std::string>& words) {
   for (const auto& w : words) {
-    if (textops::Contains(s, w)) return true;
+    if (w.size() <= s.size() && textops::Contains(s, w)) return true;
   }
   return false;
 }
@@ -124,25 +125,25 @@ struct Call {
   std::string& photo;
 };
 
-bool Holds(const Atom& a, const Call& c) {
+// Whether HasAttr answers yes for one of the values (the closing tag is not
+// wanted here).
+bool HasAnyAttr(const std::string& t, const Atom& a) {
+  for (const auto& w : a.words) {
+    // The value is part of the tag whenever HasAttr can answer yes.
+    if (w.size() > t.size() || !textops::Contains(t, w)) continue;
+    std::string closing;
+    if (HasAttr(t, a.attribute, w, closing)) return true;
+  }
+  return false;
+}
+
+[[gnu::always_inline]] inline bool Holds(const Atom& a, const Call& c) {
   bool r = false;
-  std::string closing;
   switch (a.test) {
     case Test::Tag: r = Has(c.tagLower, a.words); break;
     case Test::Prev: r = Has(c.prevLower, a.words); break;
-    case Test::TagAttr:
-    case Test::PrevAttr: {
-      const std::string& t = a.test == Test::TagAttr ? c.tagLower : c.prevLower;
-      for (const auto& w : a.words) {
-        // The value is part of the tag whenever HasAttr can answer yes.
-        if (!textops::Contains(t, w)) continue;
-        if (HasAttr(t, a.attribute, w, closing)) {
-          r = true;
-          break;
-        }
-      }
-      break;
-    }
+    case Test::TagAttr: r = HasAnyAttr(c.tagLower, a); break;
+    case Test::PrevAttr: r = HasAnyAttr(c.prevLower, a); break;
     case Test::TextIs:
       for (const auto& w : a.words) r = r || c.textKey == w;
       break;
@@ -165,7 +166,7 @@ bool Holds(const Atom& a, const Call& c) {
   return r != a.negate;
 }
 
-bool Holds(const Cond& cond, const Call& c) {
+[[gnu::always_inline]] inline bool Holds(const Cond& cond, const Call& c) {
   if (cond.any.empty()) return true;
   for (const auto& all : cond.any) {
     bool ok = true;
@@ -289,10 +290,26 @@ void CheapFirst(Cond& c) {
   }
 }
 
+// The state every alternative of the condition requires, or kAnyState.
+int32_t OnlyInState(const Cond& c) {
+  int32_t only = Rule::kAnyState;
+  for (const auto& all : c.any) {
+    int32_t needs = Rule::kAnyState;
+    for (const Atom& a : all) {
+      if (a.test == Test::State && !a.negate) needs = a.number;
+    }
+    if (needs == Rule::kAnyState) return Rule::kAnyState;
+    if (only != Rule::kAnyState && only != needs) return Rule::kAnyState;
+    only = needs;
+  }
+  return only;
+}
+
 // Runs the first rule of the chain that holds, then the first of its inner
 // rules that holds. Returns whether one held.
 bool RunChain(const std::vector<Rule>& chain, Call& c, RecipeBuilder& builder) {
   for (const Rule& r : chain) {
+    if (r.onlyInState != Rule::kAnyState && r.onlyInState != c.state) continue;
     if (!Holds(r.when, c)) continue;
     for (const Action& a : r.actions) Perform(a, c, builder);
     RunChain(r.inner, c, builder);
@@ -301,15 +318,45 @@ bool RunChain(const std::vector<Rule>& chain, Call& c, RecipeBuilder& builder) {
   return false;
 }
 
+// Whether the rule (its condition, actions or inner rules) looks at the
+// text before the tag.
+bool ReadsText(const Cond& cond) {
+  for (const auto& all : cond.any) {
+    for (const Atom& a : all) {
+      if (a.test == Test::TextIs || a.test == Test::TextStarts || a.test == Test::TextHas) return true;
+    }
+  }
+  return false;
+}
+
+bool ReadsText(const Rule& r) {
+  if (ReadsText(r.when)) return true;
+  for (const Action& a : r.actions) {
+    switch (a.act) {
+      case Act::Add:
+      case Act::ServingsText:
+      case Act::TitleText:
+      case Act::TitleAppend: return true;
+      default: break;
+    }
+  }
+  for (const Rule& inner : r.inner) {
+    if (ReadsText(inner)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // The tests of a conjunction are pure, so their order does not change its
-// answer; the cheap ones first spare most tag searches.
-void CheapTestsFirst(std::vector<Rule>& chain) {
+// answer; the cheap ones first spare most tag searches. A rule whose every
+// alternative needs one state cannot hold in another.
+void Prepare(std::vector<Rule>& chain) {
   for (Rule& r : chain) {
     CheapFirst(r.when);
     for (Action& a : r.actions) CheapFirst(a.unless);
-    CheapTestsFirst(r.inner);
+    r.onlyInState = OnlyInState(r.when);
+    Prepare(r.inner);
   }
 }
 
@@ -340,15 +387,30 @@ PageParser SiteParser(std::string_view siteKey, RecipeBuilder& builder) {
     if (siteKey != s.key) continue;
     if (!s.member) return {};
     auto member = std::make_shared<sites::Member>(s.member());
-    sites::CheapTestsFirst(*member);
+    sites::Prepare(*member);
     RecipeBuilder* b = &builder;
-    return [member, b](int32_t& state, std::string& acc, std::string& text, std::string& textLower, std::string& tag,
-                       std::string& tagLower, std::string& prevLower, std::string& title, int32_t& servings,
-                       std::string& photo) {
+    PageParser parser = [member, b](int32_t& state, std::string& acc, std::string& text, std::string& textLower,
+                                    std::string& tag, std::string& tagLower, std::string& prevLower,
+                                    std::string& title, int32_t& servings, std::string& photo) {
       sites::Call c{state,    acc,     text,  textops::TrimSpaces(textLower), tag, tagLower, prevLower,
                     title,    servings, photo};
       sites::RunChain(*member, c, *b);
     };
+    // A call reads the text only through a rule it can reach in its state:
+    // one tied to that state or one tied to none.
+    std::vector<int32_t> textStates;
+    bool always = false;
+    for (const sites::Rule& r : *member) {
+      if (!sites::ReadsText(r)) continue;
+      if (r.onlyInState == sites::Rule::kAnyState) always = true;
+      else textStates.push_back(r.onlyInState);
+    }
+    if (!always) {
+      parser.readsText = [textStates](int32_t state) {
+        return std::find(textStates.begin(), textStates.end(), state) != textStates.end();
+      };
+    }
+    return parser;
   }
   return {};
 }

@@ -32,6 +32,8 @@ TEST(Builder, CleanImportTitle) {
       {".hidden", "Hidden"},
       {"Caf\xC3\xA9 au lait", "Caf\xE9 Au Lait"},
       {"Tom\x99 soup\x01", "Tom Soup"},
+      // Letters of 127-191 stay; symbols there go.
+      {"\x8Ap\xEDzy \x9Cufs\xAE", "\x8Ap\xEDzy \x8Cufs"},
       // Only a label is dropped: these words are part of the title.
       {"Recipes For Summer", "Recipes For Summer"},
       {"Recipe 1", "Recipe 1"},

@@ -99,6 +99,10 @@ TEST(CleanImportLine, NormalisesImportedText) {
       {"3 / 4 cup", "3/4 cup"},
       {"2 1 /4 cups", "2 1/4 cups"},
       {"\xBC\xBE", "1/43/4"},
+      {"\xBD / 3 cup", "1/2/3 cup"},  // digits a fraction brings in count
+      {"<br /> a / b 4 / 5 ", "<br /> a / b 4 / 5 "},
+      {"mix 1 / 8 cup and 2 1 /8 tsp", "mix 1/8 cup and 2 1/8 tsp"},
+      {"x -9/ -1/ -8/2 -3/", "x -9/ 1/ -8/2 3/"},
       {"", ""},
   };
   for (const auto& [in, out] : cases) {

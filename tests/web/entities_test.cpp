@@ -56,6 +56,20 @@ TEST(Entities, DecodeReferencesAndUtf8) {
       {"&lt;i&gt;", "<i>"},              // decoded text is not decoded again
       {"a&lt;b&gt;c", "ac"},             // then cleaned: bold tags go
       {"&amp;lt;", "&lt;"},
+      {"x&#+189;&# 33;", "x-1/2!"},      // the number is read as BASIC's VAL reads it
+      {"&#-33;&#x;&#;", "&#-33;&#x;&#;"},
+      {"(-1/2 cup)", "(1/2 cup)"},        // nothing to decode, but a line to clean
+      {"a&#8211;&#x2014;b&#9999999;", "a--b&#9999999;"},
+      {"\xE2\x41\x42\xE2\x96\xA0!", "\xE2\x41\x42 !"},  // no row for E24142
+      // Plain runs longer than the sixteen-byte blocks of the quick scan,
+      // with what needs work at the block edges.
+      {R"(<p class="recipe-intro-long">)", R"(<p class="recipe-intro-long">)"},
+      {"<b>old recipe, with a tag", "old recipe, with a tag"},
+      {"0123456789abcdef , and on", "0123456789abcdef, and on"},
+      {"0123456789abcde&amp;more text here", "0123456789abcde&more text here"},
+      {"a long enough line that ends in\xC2\xBD", "a long enough line that ends in-1/2"},
+      {"a long enough line with a tag <b>inside", "a long enough line with a tag inside"},
+      {"caf\xE9 0123456789abcdef &amp; 0123456789abcdef\xC2\xBD", "caf\xE9 0123456789abcdef & 0123456789abcdef-1/2"},
   };
   for (Case& c : cases) {
     std::string s = c.in;

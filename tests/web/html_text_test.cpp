@@ -5,30 +5,22 @@
 
 #include <vector>
 
-#include "foundation/context.h"
-#include "support/scripted_dialogs.h"
-#include "support/temp_dir.h"
+#include "web/page_folder.h"
 
 namespace pantrela {
 namespace {
 
 using testing::ReadBytes;
-using testing::ScriptedDialogs;
-using testing::TempDir;
 using testing::WriteBytes;
 
 struct Pair {
   std::string text, tag, previous;
 };
 
-class PageTest : public ::testing::Test {
+class PageTest : public testing::PageFolderTest {
  protected:
-  void SetUp() override {
-    ctx.SetFolders(dir.path(), dir.path());
-    ctx.SetDialogs(&dialogs);
-  }
   std::vector<Pair> Walk(const std::string& page, bool* cancelled = nullptr) {
-    WriteBytes(dir / "page.htm", page);
+    const std::string file = WritePage(page);
     std::vector<Pair> pairs;
     PageParser parser = [&](int32_t& state, std::string&, std::string& text, std::string& textLower,
                             std::string& tag, std::string& tagLower, std::string& previous, std::string& title,
@@ -43,14 +35,11 @@ class PageTest : public ::testing::Test {
     std::string title, photo;
     int32_t servings = -1;
     bool stop = false;
-    WalkPage(ctx, dir / "page.htm", parser, title, servings, photo, stop);
+    WalkPage(ctx, file, parser, title, servings, photo, stop);
     if (cancelled) *cancelled = stop;
     EXPECT_EQ(servings, int32_t(pairs.size()));
     return pairs;
   }
-  TempDir dir;
-  AppContext ctx;
-  ScriptedDialogs dialogs;
 };
 
 TEST_F(PageTest, WalkDeliversTextBeforeEachTag) {
@@ -75,6 +64,14 @@ TEST_F(PageTest, BoldTagsReachTheParserAsWritten) {
   EXPECT_EQ(pairs[1].tag, "</b>");
   EXPECT_EQ(pairs[1].text, "Sauce");
   EXPECT_EQ(pairs[2].previous, "</b>");
+}
+
+// Only A to Z are lowered, in long tags as in short ones; accented letters
+// keep their case.
+TEST_F(PageTest, PreviousTagIsInAsciiLowerCase) {
+  auto pairs = Walk("<DIV CLASS=\"Recipe-\xC9TAPE-Zz@[`{\">x<P>");
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[1].previous, "<div class=\"recipe-\xC9tape-zz@[`{\">");
 }
 
 TEST_F(PageTest, TagsLongerThanTheWindowAreFound) {

@@ -70,6 +70,23 @@ TEST(PageRecipe, SectionNamesBecomeSubHeadings) {
   EXPECT_EQ(r.steps[0].text, "Batter");
   EXPECT_FALSE(r.steps[1].heading);
   EXPECT_EQ(r.steps[1].text, "Beat.");
+  // A step's own name is its sub-heading; names that repeat the text or
+  // only number the step are not.
+  ASSERT_TRUE(ReadJsonLdRecipe(
+      R"({"@type":"Recipe","recipeInstructions":[
+          {"@type":"HowToStep","name":"Build your roux","text":"Melt the butter."},
+          {"@type":"HowToStep","name":"Whisk in the milk.","text":"Whisk in the milk."},
+          {"@type":"HowToStep","name":"Schritt 3","text":"Simmer."},
+          {"@type":"HowToStep","name":"Add the cheese and...","text":"Add the cheese and stir."}]})",
+      r));
+  ASSERT_EQ(r.steps.size(), 5u);
+  EXPECT_TRUE(r.steps[0].heading);
+  EXPECT_EQ(r.steps[0].text, "Build your roux");
+  EXPECT_EQ(r.steps[1].text, "Melt the butter.");
+  EXPECT_EQ(r.steps[2].text, "Whisk in the milk.");
+  EXPECT_EQ(r.steps[3].text, "Simmer.");
+  EXPECT_EQ(r.steps[4].text, "Add the cheese and stir.");
+  for (size_t i = 1; i < r.steps.size(); ++i) EXPECT_FALSE(r.steps[i].heading);
 }
 
 TEST(PageRecipe, BadJsonIsRefusedWithAReason) {
@@ -92,10 +109,17 @@ TEST(PageRecipe, BadJsonIsRefusedWithAReason) {
     EXPECT_EQ(why, c.why);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   }
-  // A raw line break inside a string (common in hand-made blocks) still reads.
+  // Raw line breaks and tabs inside strings (common in hand-made blocks)
+  // still read; the line breaks part the lines of an ingredients text and
+  // the steps of a directions text, a lone "Ingredients" line left out.
   PageRecipe r;
-  EXPECT_TRUE(ReadJsonLdRecipe("{\"@type\":\"Recipe\",\"recipeInstructions\":\"Mix\nwell.\"}", r));
-  EXPECT_EQ(r.steps.size(), 1u);
+  EXPECT_TRUE(ReadJsonLdRecipe("{\"@type\":\"Recipe\",\"recipeInstructions\":\"Mix\tit.\n\nBake.\","
+                               "\"recipeIngredient\":\"Suroviny\n\n\t1 kg flour\n\t<br>\n\tsalt\n\"}",
+                               r));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Mix it.");
+  EXPECT_EQ(r.steps[1].text, "Bake.");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 kg flour", "salt"}));
 }
 
 TEST(PageRecipe, BrokenBlockDoesNotHideALaterOne) {
@@ -132,6 +156,30 @@ TEST(PageRecipe, Microdata) {
   EXPECT_EQ(r.ingredients[2], "2 tbsp butter");
   ASSERT_EQ(r.steps.size(), 2u);
   EXPECT_EQ(r.steps[1].text, "Top and bake.");
+  // Recipe properties without a Recipe item around them: the page is their
+  // item, its h1 the title (not a breadcrumb's name).
+  const std::string orphans = R"(<html><head><title>Carbonara - Blog</title></head><body>
+    <ul itemscope itemtype="http://schema.org/BreadcrumbList"><li itemprop="itemListElement" itemscope
+      itemtype="http://schema.org/ListItem"><span itemprop="name">Home</span></li></ul>
+    <article><h1><span itemprop="headline">Carbonara</span></h1><h3 itemprop="recipeYield">Pour 2 personnes :</h3>
+    <ul><li itemprop="ingredients">250 g de tagliatelles</li><li itemprop="ingredients">1 oeuf</li></ul>
+    <div itemprop="recipeInstructions"><p><img src="a.jpg"></p><p>1- Battez.</p><p>2- Servez.</p></div></article>
+    </body></html>)";
+  ASSERT_TRUE(ReadPageRecipe(orphans, r));
+  EXPECT_EQ(r.from, "microdata");
+  EXPECT_EQ(r.name, "Carbonara");
+  EXPECT_EQ(r.yield, "Pour 2 personnes :");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"250 g de tagliatelles", "1 oeuf"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "1- Battez.");
+  // One ingredients property around a whole list gives a line per item.
+  ASSERT_TRUE(ReadMicrodataRecipe(R"(<div itemscope itemtype="https://schema.org/Recipe"><h2>Ingredientes</h2>
+    <div itemprop="recipeIngredient"><ul><li>3 colheres de margarina</li><li>1 fil&eacute; de frango</li></ul></div>
+    <div itemprop="recipeInstructions"><p>Misture.</p></div></div>)",
+                                  r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"3 colheres de margarina", "1 fil&eacute; de frango"}));
+  // Such properties without any steps are no recipe.
+  EXPECT_FALSE(ReadMicrodataRecipe(R"(<ul><li itemprop="ingredients">1 oeuf</li></ul>)", r));
 }
 
 TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
@@ -170,6 +218,138 @@ TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
                               r));
 }
 
+TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
+  struct Case {
+    const char* name;
+    const char* page;
+    const char* title;
+    std::vector<std::string> ingredients;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"accented headings, ingredients in boxes",
+       "<html><body><h1>Cake marbr&eacute;</h1><span>Pr\xC3\xA9paration</span><span>20 min</span>"
+       "<h2>Ingr\xC3\xA9" "dients </h2><div class=\"ingredients\"><div><p><input type=\"checkbox\" />3 \xC5\x93ufs </p>"
+       "</div><div><p><input type=\"checkbox\" />70 g de sucre</p></div></div>"
+       "<h2>Pr&eacute;paration</h2><ul><li>Fouette.</li><li>Enfourne.</li></ul><h2>Conservation</h2><p>7 jours.</p>"
+       "</body></html>",
+       "Cake marbr&eacute;", {"3 \xC5\x93ufs", "70 g de sucre"}, {"Fouette.", "Enfourne."}},
+      {"a heading naming the servings, lines split by <br>, paragraphs as steps",
+       "<html><body><h1>Apfelkuchen</h1><h3>Zutaten f\xC3\xBCr 4 Personen:</h3><p>200 g Mehl<br>3 \xC3\x84pfel<br/>"
+       "1 Ei</p><h3>Zubereitung</h3><p>Teig kneten.</p><p>Backen.</p><h3>Kommentare</h3><p>Gut!</p></body></html>",
+       "Apfelkuchen", {"200 g Mehl", "3 \xC3\x84pfel", "1 Ei"}, {"Teig kneten.", "Backen."}},
+      {"table rows with a group heading, steps holding tables of their own",
+       "<html><body><table><tr><td><h1>\n   Fruit Skewers\n</h1></td></tr></table><h3>\n Ingredients</h3>"
+       "<table><tr><td><p>1 C strawberries</p></td></tr><tr><td><p>8 skewers</p></td></tr><tr><td><h4>For dip:</h4>"
+       "<p>1/4 C yogurt<br />1 Tbsp honey</p></td></tr></table><h3>Directions</h3><ul><li><p><table><tr><td>"
+       "<div class=\"n\"><span>1</span></div></td><td><div>Thread the fruit.</div></td></tr></table></p></li>"
+       "<li><p><table><tr><td><div><span>2</span></div></td><td><div>Serve.</div></td></tr></table></p></li></ul>"
+       "</body></html>",
+       "Fruit Skewers", {"1 C strawberries", "8 skewers", "For dip:", "1/4 C yogurt", "1 Tbsp honey"},
+       {"1 Thread the fruit.", "2 Serve."}},
+      {"a group in Spanish",
+       "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
+       "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
+       "Pizza", {"la masa:", "500 g harina"}, {"Amasar."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageRecipe r;
+    ASSERT_TRUE(ReadPageRecipe(c.page, r));
+    EXPECT_EQ(r.from, "headings");
+    EXPECT_EQ(r.name, c.title);
+    EXPECT_EQ(r.ingredients, c.ingredients);
+    std::vector<std::string> steps;
+    // A step's lines and blanks as single blanks.
+    for (const PageStep& s : r.steps) {
+      std::string text;
+      for (char ch : s.text) {
+        if (ch == '\n') ch = ' ';
+        if (!(ch == ' ' && (text.empty() || text.back() == ' '))) text += ch;
+      }
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      steps.push_back(text);
+    }
+    EXPECT_EQ(steps, c.steps);
+  }
+  // Prose under the heading is no list of ingredients.
+  PageRecipe r;
+  EXPECT_FALSE(ReadPageRecipe("<html><body><h2>Zutaten</h2><p>Mehl, Eier und Zucker sind alles, was man braucht, "
+                              "wenn man an einem langen Sonntag einen einfachen Kuchen backen will, und dazu noch "
+                              "etwas Geduld und ein warmer Ofen.</p><p>Mehr nicht.</p><h2>Zubereitung</h2>"
+                              "<ol><li>Backen.</li></ol></body></html>",
+                              r));
+}
+
+TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
+  // The JSON-LD has the steps only; the page shows the ingredients under a
+  // heading with a footnote mark.
+  const std::string page =
+      "<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Pancakes\","
+      "\"recipeInstructions\":[\"Mix.\",\"Fry.\"]}</script></head><body><h1>Pancakes</h1><h3>Zutaten*</h3>"
+      "<ul><li>80 g Spinat</li><li>2 Eier</li></ul><p>* Beispielhafte Mengen.</p><h3>Zubereitung:</h3>"
+      "<ol><li>Mischen.</li><li>Braten.</li></ol></body></html>";
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(page, r));
+  EXPECT_EQ(r.from, "JSON-LD");
+  EXPECT_EQ(r.name, "Pancakes");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"80 g Spinat", "2 Eier"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Mix.");
+  // Without such headings the recipe keeps what its data has.
+  ASSERT_TRUE(ReadPageRecipe("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"P\","
+                             "\"recipeInstructions\":[\"Mix.\"]}</script></head><body><p>Story.</p></body></html>",
+                             r));
+  EXPECT_TRUE(r.ingredients.empty());
+  EXPECT_EQ(r.steps.size(), 1u);
+  // Microdata with every ingredient in one line joined by commas: the page's
+  // own grouped list instead.
+  const std::string lumped =
+      "<html><body><article itemscope itemtype=\"http://schema.org/Recipe\"><meta itemprop=\"name\" "
+      "content=\"Cupcakes\"><meta itemprop=\"recipeIngredient\" content=\"125ml milk, 1 tsp vinegar, 60ml oil, "
+      "120g icing sugar\"><div itemprop=\"recipeInstructions\">Bake, cool and ice.</div><h2>Ingredients</h2>"
+      "<h4>For the base</h4><ul><li><span>125ml</span> milk</li><li><span>1 tsp</span> vinegar</li><li>60ml oil</li>"
+      "</ul><h4>For the frosting</h4><ul><li>120g icing sugar</li></ul><div data-unit=\"imperial\"style=\"display: "
+      "none;\"><h4>For the base</h4><ul><li>4.38fl. oz milk</li></ul></div><h2>Method</h2><ul><li>Bake.</li>"
+      "<li>Ice.</li></ul></article></body></html>";
+  ASSERT_TRUE(ReadPageRecipe(lumped, r));
+  EXPECT_EQ(r.from, "microdata");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"For the base:", "125ml milk", "1 tsp vinegar", "60ml oil",
+                                                     "For the frosting:", "120g icing sugar"}));
+  ASSERT_EQ(r.steps.size(), 1u);
+  EXPECT_EQ(r.steps[0].text, "Bake, cool and ice.");
+  // Without such a list the line stays; one line with fewer commas is an
+  // ingredient of its own.
+  ASSERT_TRUE(ReadPageRecipe("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":"
+                             "\"P\",\"recipeIngredient\":[\"milk, vinegar, oil, sugar\"],\"recipeInstructions\":"
+                             "[\"Mix.\"]}</script></head><body><p>Story.</p></body></html>",
+                             r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"milk, vinegar, oil, sugar"}));
+  ASSERT_TRUE(ReadPageRecipe("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":"
+                             "\"P\",\"recipeIngredient\":[\"1 onion, peeled, chopped\"],\"recipeInstructions\":"
+                             "[\"Mix.\"]}</script></head><body><h2>Ingredients</h2><ul><li>1 onion</li><li>salt</li>"
+                             "</ul><h2>Method</h2><ol><li>Chop.</li></ol></body></html>",
+                             r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 onion, peeled, chopped"}));
+  EXPECT_EQ(r.steps[0].text, "Mix.");
+  // Steps missing from the data come from a page whose ingredient groups
+  // stand under headings of a lower rank than "Ingredients".
+  ASSERT_TRUE(ReadPageRecipe("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":"
+                             "\"Wraps\",\"recipeIngredient\":[\"tofu\",\"syrup\"]}</script></head><body><h2>"
+                             "Ingredients</h2><h3>Tofu tenders</h3><ul><li>tofu</li></ul><h3>Honey mustard</h3><ul>"
+                             "<li>syrup</li></ul><h2>Directions</h2><ol><li>Cut.</li><li>Roll.</li></ol><h3>Storage"
+                             "</h3><ul><li>Eat soon.</li></ul></body></html>",
+                             r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"tofu", "syrup"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[1].text, "Roll.");
+  PageRecipe h;
+  ASSERT_TRUE(ReadHeadingRecipe("<h2>Ingredients</h2><h3>Tofu tenders</h3><ul><li>tofu</li></ul><h3>Honey mustard"
+                                "</h3><ul><li>syrup</li></ul><h2>Directions</h2><ol><li>Cut.</li></ol>",
+                                h));
+  EXPECT_EQ(h.ingredients, (std::vector<std::string>{"Tofu tenders:", "tofu", "Honey mustard:", "syrup"}));
+}
+
 TEST(PageRecipe, TextBecomesProgramText) {
   struct Case {
     const char* utf8;
@@ -184,6 +364,10 @@ TEST(PageRecipe, TextBecomesProgramText) {
       {"5 \xE2\x82\xAC", "5 \x80"},
       {"Bouillon \xC5\x93uf", "Bouillon \x9C" "uf"},
       {"\xE5\x91\xB3 miso", "? miso"},
+      // Characters whose trailing bytes are quotes or fractions in
+      // Windows-1252 ("椒鹽", Polish "ł") stay one mark each.
+      {"Tofu (\xE6\xA4\x92\xE9\xB9\xBD)", "Tofu (\?\?)"},
+      {"mas\xC5\x82o", "mas?o"},
       {"<b>Bold</b> and <a href='x'>link</a><br>next", "Bold and link next"},
       {"Rock &amp;#39;n roll", "Rock 'n roll"},
       {"  spaced \t out  ", "spaced out"},

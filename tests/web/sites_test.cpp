@@ -11,18 +11,14 @@
 #include <sstream>
 #include <vector>
 
-#include "foundation/context.h"
 #include "import/recipe_builder.h"
-#include "support/scripted_dialogs.h"
-#include "support/temp_dir.h"
+#include "web/page_folder.h"
 #include "web/site_rules.h"
 
 namespace pantrela {
 namespace {
 
 using testing::ReadBytes;
-using testing::ScriptedDialogs;
-using testing::TempDir;
 using testing::WriteBytes;
 
 // Nothing is stored in these tests; the builder only collects text.
@@ -38,17 +34,16 @@ struct Parsed {
   int32_t servings = 0;
 };
 
-class SitesTest : public ::testing::Test {
+class SitesTest : public testing::PageFolderTest {
  protected:
-  void SetUp() override {
-    ctx.SetFolders(dir.path(), dir.path());
-    ctx.SetDialogs(&dialogs);
-  }
-  Parsed ParseFile(const std::string& key, const std::string& file) {
+  // `everyText`: the member gets every text, not only in the states it
+  // reads texts in.
+  Parsed ParseFile(const std::string& key, const std::string& file, bool everyText = false) {
     RecipeBuilder builder(ctx, target);
     builder.ResetImportRecipe();
     PageParser parser = SiteParser(key, builder);
     EXPECT_TRUE(parser) << key;
+    if (everyText) parser.readsText = {};
     Parsed p;
     bool cancelled = false;
     WalkPage(ctx, file, parser, p.title, p.servings, p.photo, cancelled);
@@ -56,13 +51,7 @@ class SitesTest : public ::testing::Test {
     p.directions = builder.record().directions;
     return p;
   }
-  Parsed Parse(const std::string& key, const std::string& page) {
-    WriteBytes(dir / "page.htm", page);
-    return ParseFile(key, dir / "page.htm");
-  }
-  TempDir dir;
-  AppContext ctx;
-  ScriptedDialogs dialogs;
+  Parsed Parse(const std::string& key, const std::string& page) { return ParseFile(key, WritePage(page)); }
   NoTarget target;
 };
 
@@ -214,6 +203,41 @@ TEST_F(SitesTest, MembersFollowTheirRules) {
     EXPECT_EQ(p.ingredients, f.ingredients);
     EXPECT_EQ(p.directions, f.directions);
   }
+}
+
+// The walk leaves undecoded the texts a member does not read in its state;
+// a member that did read one would parse differently from the full walk.
+TEST_F(SitesTest, SparedTextsAreTextsNoRuleReads) {
+  std::vector<std::string> files;
+  for (const Fixture& f : kFixtures) {
+    files.push_back(dir / ("fixture" + std::to_string(files.size()) + ".htm"));
+    WriteBytes(files.back(), f.page);
+  }
+  const std::string folder = testing::SharedTestData();
+  if (DIR* d = folder.empty() ? nullptr : ::opendir((folder + "/web/").c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 5 && n.substr(n.size() - 5) == ".html") files.push_back(folder + "/web/" + n);
+    }
+    ::closedir(d);
+  }
+  int spared = 0;
+  for (const auto& site : sites::Sites()) {
+    if (!site.member) continue;
+    RecipeBuilder builder(ctx, target);
+    if (!SiteParser(site.key, builder).readsText) continue;
+    ++spared;
+    for (const std::string& file : files) {
+      SCOPED_TRACE(std::string(site.key) + " on " + file);
+      const Parsed lazy = ParseFile(site.key, file), full = ParseFile(site.key, file, true);
+      EXPECT_EQ(lazy.title, full.title);
+      EXPECT_EQ(lazy.servings, full.servings);
+      EXPECT_EQ(lazy.photo, full.photo);
+      EXPECT_EQ(lazy.ingredients, full.ingredients);
+      EXPECT_EQ(lazy.directions, full.directions);
+    }
+  }
+  EXPECT_GT(spared, 60);  // most members read texts only inside their sections
 }
 
 // ---- Real pages against another extractor's reading of them -------------
