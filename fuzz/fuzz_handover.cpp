@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text.h"
 #include "ui/screens.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> names = pantrela::ui::HandOverFileNames(text);
-  (void)pantrela::ui::UpperAscii(text);
+  (void)pantrela::textops::UpperAscii(text);
   // Names without quotes survive the round trip unchanged.
   std::vector<std::string> clean;
   for (const auto& n : names)
