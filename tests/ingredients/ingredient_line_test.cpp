@@ -205,7 +205,7 @@ TEST(TextHelpers, TitleCase) {
       {"rocky road ii", "Rocky Road II"},
       {"ROCKY ROAD III", "Rocky Road III"},
       {"chili-lime 2nd batch", "Chili-Lime 2Nd Batch"},
-      {"cr\xC8ME br\xFBL\xC9E", "Cr\xE8me Br\xFBl\xE9e"},
+      {"cr\xC8ME br\xFBL\xC9" "E", "Cr\xE8me Br\xFBl\xE9" "e"},
       {"a\rb", "A\rb"},  // a carriage return is not remembered
       {"", ""},
       {"ii", "II"},
