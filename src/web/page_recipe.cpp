@@ -10,6 +10,7 @@
 #include "import/reader_support.h"
 #include "import/recipe_builder.h"
 #include "ingredients/ingredient_line.h"
+#include "platform/codepage.h"
 #include "web/entities.h"
 
 namespace pantrela {
@@ -1061,7 +1062,33 @@ bool LumpedIngredients(const PageRecipe& r) {
 
 }  // namespace
 
+namespace {
+
+// A page that declares a Latin-1 or Windows-1252 charset and is not UTF-8:
+// its recipe data is in single bytes, which the JSON reader refuses and the
+// text path would turn into '?'. A page labelled so but written in UTF-8
+// (common after a site's move) is read as UTF-8, as before.
+bool SingleBytePage(std::string_view page) {
+  if (LooksUtf8(page)) return false;
+  const std::string head = textops::LowerAscii(page.substr(0, std::min<size_t>(page.size(), 65536)));
+  const size_t at = head.find("charset=");
+  if (at == std::string::npos) return false;
+  size_t from = at + 8;
+  while (from < head.size() && (head[from] == '"' || head[from] == '\'' || head[from] == ' ')) ++from;
+  const std::string_view value = std::string_view(head).substr(from, 12);
+  for (std::string_view name : {"iso-8859-1", "iso8859-1", "latin1", "latin-1", "windows-1252", "cp1252"})
+    if (value.starts_with(name)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
+  std::string recoded;
+  if (SingleBytePage(page)) {
+    recoded = Cp1252ToUtf8(page);
+    page = recoded;
+  }
   PageRecipe partial;
   bool havePartial = false;
   for (const std::string& block : JsonLdBlocks(page)) {

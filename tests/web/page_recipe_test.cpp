@@ -375,6 +375,38 @@ TEST(PageRecipe, TextBecomesProgramText) {
   for (const Case& c : cases) EXPECT_EQ(PageTextToAnsi(c.utf8), c.ansi) << c.utf8;
 }
 
+// Pages declaring a single-byte charset hold their recipe data in
+// Windows-1252 bytes; the JSON reader needs them as UTF-8.
+TEST(PageRecipe, SingleByteCharsetPages) {
+  struct Case {
+    const char* name;
+    std::string head;
+    std::string title;  // as written in the page
+    bool read;
+  };
+  const std::string latin1 = "Cr\xE8me br\xFBl\xE9" "e \x9C" "ufs";
+  const std::string utf8 = "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e \xC5\x93" "ufs";
+  const Case cases[] = {
+      {"meta http-equiv", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">", latin1, true},
+      {"meta charset", "<meta charset='Windows-1252'>", latin1, true},
+      {"labelled Latin-1, written in UTF-8", "<meta charset=\"ISO-8859-1\">", utf8, true},
+      {"no label, single bytes", "", latin1, false},
+      {"labelled UTF-8, single bytes", "<meta charset=\"utf-8\">", latin1, false},
+  };
+  for (const Case& c : cases) {
+    const std::string page = "<html><head>" + c.head + "<script type=\"application/ld+json\">" +
+                             R"({"@type":"Recipe","name":")" + c.title +
+                             R"(","recipeIngredient":["2 )" + c.title + R"("],"recipeInstructions":["Mix."]})" +
+                             "</script></head><body></body></html>";
+    PageRecipe r;
+    ASSERT_EQ(ReadPageRecipe(page, r), c.read) << c.name;
+    if (!c.read) continue;
+    EXPECT_EQ(PageTextToAnsi(r.name), latin1) << c.name;
+    ASSERT_EQ(r.ingredients.size(), 1u) << c.name;
+    EXPECT_EQ(PageTextToAnsi(r.ingredients[0]), "2 " + latin1) << c.name;
+  }
+}
+
 TEST(PageRecipe, CanonicalAddress) {
   EXPECT_EQ(PageCanonicalUrl("<html><head><meta property=\"og:url\" content=\"https://b.test/og\">"
                              "<link rel=\"canonical\" href=\"https://b.test/pie/\"></head><body>"),
