@@ -1069,7 +1069,6 @@ namespace {
 // text path would turn into '?'. A page labelled so but written in UTF-8
 // (common after a site's move) is read as UTF-8, as before.
 bool SingleBytePage(std::string_view page) {
-  if (LooksUtf8(page)) return false;
   const std::string head = textops::LowerAscii(page.substr(0, std::min<size_t>(page.size(), 65536)));
   const size_t at = head.find("charset=");
   if (at == std::string::npos) return false;
@@ -1077,7 +1076,7 @@ bool SingleBytePage(std::string_view page) {
   while (from < head.size() && (head[from] == '"' || head[from] == '\'' || head[from] == ' ')) ++from;
   const std::string_view value = std::string_view(head).substr(from, 12);
   for (std::string_view name : {"iso-8859-1", "iso8859-1", "latin1", "latin-1", "windows-1252", "cp1252"})
-    if (value.starts_with(name)) return true;
+    if (value.starts_with(name)) return !LooksUtf8(page);
   return false;
 }
 
