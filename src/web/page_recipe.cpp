@@ -516,12 +516,33 @@ bool BlockTag(const std::string& name) {
   return false;
 }
 
-// The texts inside (open, end), with a line break at block tags.
+// A control among the text: a button, a form field, or a link that is an
+// action on the item ("Add to shopping list") rather than part of its text.
+bool Control(std::string_view tag, const std::string& name) {
+  if (name == "button" || name == "select" || name == "textarea") return true;
+  if (name != "a" && name != "span") return false;
+  if (textops::LowerAscii(Attr(tag, "role")) == "button") return true;
+  if (name != "a") return false;
+  const std::string what = textops::LowerAscii(Attr(tag, "title") + " " + Attr(tag, "aria-label"));
+  if (what.find("add to ") != std::string::npos) return true;
+  const std::string cls = textops::LowerAscii(Attr(tag, "class"));
+  for (const char* w : {"shopping_list", "shopping-list", "add-to-", "add_to_"})
+    if (cls.find(w) != std::string::npos) return true;
+  return false;
+}
+
+// The texts inside (open, end), with a line break at block tags; controls
+// leave nothing.
 std::string ElementText(const std::vector<Token>& t, size_t open, size_t end) {
   std::string out;
   for (size_t j = open + 1; j < end && j < t.size(); ++j) {
     if (t[j].tag) {
-      if (BlockTag(TagName(t[j].raw))) out += '\n';
+      const std::string name = TagName(t[j].raw);
+      if (!Closing(t[j].raw) && Control(t[j].raw, name)) {
+        j = std::max(j, ElementEnd(t, j, end));
+        continue;
+      }
+      if (BlockTag(name)) out += '\n';
     } else {
       out.append(t[j].raw.data(), t[j].raw.size());
     }

@@ -281,6 +281,27 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
                               r));
 }
 
+TEST(PageRecipe, ControlsInsideItemsLeaveNoText) {
+  // Buttons and "add to list" links beside each ingredient, in a list under
+  // a heading and in microdata items; a link that is the ingredient's own
+  // name stays.
+  const std::string headings = R"(<html><body><h1>Chicken &amp; Biscuits</h1><h4><span>Ingredients</span></h4>
+    <ul><li>3 <a href="#" class="ingredient">chicken breasts</a>, diced <a href="#" class="to_shopping_list to_list"
+      title="Add to shopping list" rel="3 chicken breasts">shopping list</a></li>
+    <li>salt, to taste <button type="button">Add</button></li>
+    <li>1 can biscuits <a href="#" aria-label="Add to cart">+ cart</a><span role="button">Swap</span></li></ul>
+    <h4><span>How to make it</span></h4><ul><li>Cook on high.</li></ul></body></html>)";
+  const std::string microdata = R"(<div itemscope itemtype="https://schema.org/Recipe"><h1 itemprop="name">Soup</h1>
+    <ul><li itemprop="recipeIngredient">2 cups <a href="/leeks">leeks</a> <a class="btn add-to-list" href="#">Add to
+      list</a></li><li itemprop="recipeIngredient"><select><option>1</option></select>1 potato</li></ul>
+    <div itemprop="recipeInstructions"><p>Simmer.</p></div></div>)";
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(headings, r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"3 chicken breasts, diced", "salt, to taste", "1 can biscuits"}));
+  ASSERT_TRUE(ReadPageRecipe(microdata, r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"2 cups leeks", "1 potato"}));
+}
+
 TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
   // The JSON-LD has the steps only; the page shows the ingredients under a
   // heading with a footnote mark.
