@@ -695,12 +695,21 @@ const char* const kIngredientWords[] = {"ingredients",  "ingredientes", "ingredi
                                         "ingredienser", "zutaten",      "ingredience", "suroviny",
                                         "hozzavalok",   "ainekset",     "sastojci",    "malzemeler"};
 
-// The length of the ingredients word `key` begins with, followed by its
-// end or a blank; 0 when none.
+// The length of a leading article and its blank ("les ingredients", "the
+// ingredients"), 0 when there is none.
+size_t ArticleLength(const std::string& key) {
+  for (const char* a : {"the ", "les ", "los ", "las ", "die ", "de ", "het ", "gli ", "os ", "as "})
+    if (key.rfind(a, 0) == 0) return std::strlen(a);
+  return 0;
+}
+
+// The length of the ingredients word `key` begins with (after an article),
+// followed by its end or a blank; 0 when none.
 size_t IngredientWord(const std::string& key) {
+  const size_t from = ArticleLength(key);
   for (const char* w : kIngredientWords) {
     const size_t n = std::strlen(w);
-    if (key.rfind(w, 0) == 0 && (key.size() == n || key[n] == ' ')) return n;
+    if (key.compare(from, n, w) == 0 && (key.size() == from + n || key[from + n] == ' ')) return from + n;
   }
   return 0;
 }
@@ -728,6 +737,7 @@ std::string GroupName(std::string_view heading) {
     while (at < s.size() && s[at] != ' ' && s[at] != '\t' && s[at] != '\n') ++at;
     return std::string(textops::TrimControl(std::string_view(s).substr(at)));
   };
+  if (ArticleLength(HeadingKey(text)) > 0) text = rest(text);
   text = rest(text);
   const std::string next = HeadingKey(text.substr(0, text.find(' ')));
   for (const char* w : {"for", "pour", "fur", "para", "per", "voor", "til"})
@@ -747,7 +757,8 @@ bool DirectionsHeading(const std::string& key) {
       "anleitung",    "preparacion",     "preparazione", "procedimento", "procedimiento", "modo de preparo",
       "modo de preparacao", "bereiding", "werkwijze",   "instructies",  "etapes",      "elaboracion",
       "instrucciones", "gor sa har",     "tillagning",  "fremgangsmade", "fremgangsmate", "valmistus",
-      "postup",       "elkeszites",      "priprema",    "hazirlanisi",  "mode operatoire"};
+      "postup",       "elkeszites",      "priprema",    "hazirlanisi",  "mode operatoire", "realisation",
+      "deroulement",  "descriptif de la recette"};
   for (const char* w : kStarts)
     if (key.rfind(w, 0) == 0) return true;
   return key.find("how to make") != std::string::npos;

@@ -247,6 +247,13 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "</body></html>",
        "Fruit Skewers", {"1 C strawberries", "8 skewers", "For dip:", "1/4 C yogurt", "1 Tbsp honey"},
        {"1 Thread the fruit.", "2 Serve."}},
+      {"a heading with its article, a method heading of another name",
+       "<html><body><h1>Cr&ecirc;pe savoyarde</h1><h2>Les ingr&eacute;dients</h2><select><option>6</option></select>"
+       "<ul><li><span>Lait : </span><span>25 cl</span></li><li><span>Gros sel : </span><span>5 g</span></li></ul>"
+       "<h2>Descriptif de la recette</h2><ul><li><span>1. LA P&Acirc;TE</span><p>Fouetter.</p></li>"
+       "<li><span>2. LA GARNITURE</span><p>Garnir.</p></li></ul></body></html>",
+       "Cr&ecirc;pe savoyarde", {"Lait : 25 cl", "Gros sel : 5 g"},
+       {"1. LA P&Acirc;TE Fouetter.", "2. LA GARNITURE Garnir."}},
       {"a group in Spanish",
        "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
        "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
