@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -1096,6 +1097,81 @@ bool LumpedIngredients(const PageRecipe& r) {
 
 namespace {
 
+// A text's letters in lower case without accents, character references,
+// digits, blanks and punctuation: "1Zwiebel" and "1 Zwiebel" compare equal,
+// as do a step with and without its number label.
+std::string LetterKey(std::string_view text) {
+  std::string key;
+  for (const char c : FoldAccents(PageTextToAnsi(text)))
+    if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80) key += c;
+  return key;
+}
+
+// The items of the page list that carries `items` further: its first
+// items begin, one for one, with the given ones (the same text, or that
+// text continued), and it holds more items or half again as many letters.
+// Some sites publish only the first ingredients or steps, or only each
+// step's opening words, in their recipe data and the whole in the page.
+// Empty when no list does.
+std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::vector<std::string>& items) {
+  if (items.empty()) return {};
+  std::vector<std::string> keys;
+  size_t letters = 0;
+  for (const std::string& item : items) {
+    keys.push_back(LetterKey(item));
+    if (keys.back().empty()) return {};
+    letters += keys.back().size();
+  }
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if ((name != "ul" && name != "ol") || Hidden(t[j].raw)) continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    std::vector<std::string> list;
+    AddListItems(t, j, end, list);
+    if (list.size() >= keys.size()) {
+      size_t listLetters = 0;
+      bool carries = true;
+      for (size_t i = 0; i < keys.size() && carries; ++i) {
+        const std::string key = LetterKey(list[i]);
+        carries = key.rfind(keys[i], 0) == 0;
+        listLetters += key.size();
+      }
+      if (carries && (list.size() > keys.size() || 2 * listLetters >= 3 * letters)) return list;
+    }
+  }
+  return {};
+}
+
+// A list item's text without a step number glued to its first word
+// ("1Das Messer einsetzen." from a number label beside the text).
+std::string WithoutGluedNumber(std::string text) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits > 0 && digits <= 2 && digits < text.size() && std::isalpha(static_cast<unsigned char>(text[digits])))
+    text.erase(0, digits);
+  return text;
+}
+
+// Recipe data whose ingredients or steps the page itself shows in full:
+// the page's list replaces the data's.
+void TakeFullerPageLists(std::string_view page, PageRecipe& r) {
+  const std::vector<Token> t = Tokenize(page);
+  std::vector<std::string> ingredients = ListCarryingOn(t, r.ingredients);
+  if (!ingredients.empty()) r.ingredients = std::move(ingredients);
+  if (std::any_of(r.steps.begin(), r.steps.end(), [](const PageStep& s) { return s.heading; })) return;
+  std::vector<std::string> texts;
+  for (const PageStep& s : r.steps) texts.push_back(s.text);
+  std::vector<std::string> steps = ListCarryingOn(t, texts);
+  if (steps.empty()) return;
+  r.steps.clear();
+  for (std::string& s : steps) r.steps.push_back({WithoutGluedNumber(std::move(s)), false});
+}
+
+}  // namespace
+
+namespace {
+
 // A page that declares a Latin-1 or Windows-1252 charset and is not UTF-8:
 // its recipe data is in single bytes, which the JSON reader refuses and the
 // text path would turn into '?'. A page labelled so but written in UTF-8
@@ -1130,6 +1206,7 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
       continue;
     }
     if (r.Complete() && !LumpedIngredients(r)) {
+      TakeFullerPageLists(page, r);
       out = std::move(r);
       return true;
     }

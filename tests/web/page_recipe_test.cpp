@@ -288,6 +288,35 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
                               r));
 }
 
+TEST(PageRecipe, RecipeDataShorterThanThePageTakesThePageLists) {
+  // The data holds the first two ingredients and each step's opening words;
+  // the page shows all of them in full (a step number glued to its text).
+  const std::string data =
+      "{\"@type\":\"Recipe\",\"name\":\"Gnocchi\",\"recipeIngredient\":[\"90 g Parmesan\",\"1Zwiebel\"],"
+      "\"recipeInstructions\":[{\"@type\":\"HowToStep\",\"text\":\"Cook the gnocchi\"},"
+      "{\"@type\":\"HowToStep\",\"text\":\"Serve\"}]}";
+  const std::string fuller = "<html><head><script type=\"application/ld+json\">" + data +
+                             "</script></head><body><ul class=\"menu\"><li>Home</li></ul>"
+                             "<ol><li><span>1</span>Cook the gnocchi - Boil them in salted water for 3 minutes.</li>"
+                             "<li><span>2</span>Serve - Top with the <b>sauce</b>.</li></ol>"
+                             "<ul><li> 90 g Parmesan</li><li>1 Zwiebel</li><li>250 ml Milch</li></ul></body></html>";
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(fuller, r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"90 g Parmesan", "1 Zwiebel", "250 ml Milch"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Cook the gnocchi - Boil them in salted water for 3 minutes.");
+  EXPECT_EQ(r.steps[1].text, "Serve - Top with the sauce.");
+  // Lists that only repeat the data, or that begin elsewhere, leave it as it is.
+  const std::string others = "<html><head><script type=\"application/ld+json\">" + data +
+                             "</script></head><body><ul><li>90 g Parmesan</li><li>1 Zwiebel</li></ul>"
+                             "<ul><li>Salt</li><li>90 g Parmesan</li><li>1 Zwiebel</li></ul>"
+                             "<ol><li>Cook the gnocchi</li><li>Serve</li></ol></body></html>";
+  ASSERT_TRUE(ReadPageRecipe(others, r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"90 g Parmesan", "1Zwiebel"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Cook the gnocchi");
+}
+
 TEST(PageRecipe, ControlsInsideItemsLeaveNoText) {
   // Buttons and "add to list" links beside each ingredient, in a list under
   // a heading and in microdata items; a link that is the ingredient's own
