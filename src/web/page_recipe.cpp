@@ -1153,8 +1153,52 @@ std::string WithoutGluedNumber(std::string text) {
   return text;
 }
 
+// Steps that are only short titles ("Cook the noodles") on a page that
+// shows each title with its text: each step becomes the page's block for
+// it, the outermost element that holds its title and no other step's. The
+// lines up to the title (a step number, the title) make its sub-heading.
+// False, with `steps` unchanged, unless every title is found in order with
+// a text of its own.
+bool StepsFromTitledBlocks(const std::vector<Token>& t, std::vector<PageStep>& steps) {
+  if (steps.size() < 2) return false;
+  std::vector<std::string> keys;
+  for (const PageStep& s : steps) {
+    keys.push_back(LetterKey(s.text));
+    if (s.heading || keys.back().empty() || keys.back().size() > 60) return false;
+  }
+  // Each title as the whole text between two tags, after the one before.
+  std::vector<size_t> at;
+  for (size_t k = 0; k < t.size() && at.size() < keys.size(); ++k)
+    if (!t[k].tag && t[k].raw.size() >= keys[at.size()].size() && t[k].raw.size() <= 400 &&
+        LetterKey(t[k].raw) == keys[at.size()])
+      at.push_back(k);
+  if (at.size() < keys.size()) return false;
+  std::vector<PageStep> out;
+  for (size_t i = 0; i < at.size(); ++i) {
+    const size_t after = i > 0 ? at[i - 1] + 1 : 0;
+    const size_t before = i + 1 < at.size() ? at[i + 1] : t.size();
+    size_t open = at[i], end = at[i];
+    for (size_t j = at[i]; j-- > after && at[i] - j < 300;) {
+      if (!t[j].tag || Closing(t[j].raw)) continue;
+      const size_t e = ElementEnd(t, j, before);
+      if (e > at[i] && e < before) open = j, end = e;
+    }
+    if (open == at[i]) return false;
+    const std::vector<std::string> lines = Paragraphs(ElementText(t, open, end));
+    size_t title = 0;
+    while (title < lines.size() && LetterKey(lines[title]).find(keys[i]) == std::string::npos) ++title;
+    if (title + 1 >= lines.size()) return false;
+    std::string heading;
+    for (size_t l = 0; l <= title; ++l) heading += (l ? " " : "") + lines[l];
+    out.push_back({heading, true});
+    for (size_t l = title + 1; l < lines.size(); ++l) out.push_back({lines[l], false});
+  }
+  steps = std::move(out);
+  return true;
+}
+
 // Recipe data whose ingredients or steps the page itself shows in full:
-// the page's list replaces the data's.
+// the page's list, or its titled step blocks, replace the data's.
 void TakeFullerPageLists(std::string_view page, PageRecipe& r) {
   const std::vector<Token> t = Tokenize(page);
   std::vector<std::string> ingredients = ListCarryingOn(t, r.ingredients);
@@ -1163,7 +1207,10 @@ void TakeFullerPageLists(std::string_view page, PageRecipe& r) {
   std::vector<std::string> texts;
   for (const PageStep& s : r.steps) texts.push_back(s.text);
   std::vector<std::string> steps = ListCarryingOn(t, texts);
-  if (steps.empty()) return;
+  if (steps.empty()) {
+    StepsFromTitledBlocks(t, r.steps);
+    return;
+  }
   r.steps.clear();
   for (std::string& s : steps) r.steps.push_back({WithoutGluedNumber(std::move(s)), false});
 }

@@ -315,6 +315,25 @@ TEST(PageRecipe, RecipeDataShorterThanThePageTakesThePageLists) {
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"90 g Parmesan", "1Zwiebel"}));
   ASSERT_EQ(r.steps.size(), 2u);
   EXPECT_EQ(r.steps[0].text, "Cook the gnocchi");
+  // Steps that are only titles; the page shows each in a block with its
+  // number and text. The block is the largest that holds one title only.
+  const std::string blocks = "<html><head><script type=\"application/ld+json\">" + data +
+                             "</script></head><body><div class=\"steps\"><h2>Instructions</h2>"
+                             "<div class=\"row\"><div><p>1</p><p class=\"head\">Cook the gnocchi</p>"
+                             "<div><p>Boil them.</p><ul><li>Drain.</li></ul></div></div></div>"
+                             "<div class=\"row\"><p class=\"head\">Serve</p><p>Top with the sauce.</p></div>"
+                             "</div><p>Comments</p></body></html>";
+  ASSERT_TRUE(ReadPageRecipe(blocks, r));
+  std::vector<std::string> texts;
+  for (const PageStep& step : r.steps) texts.push_back((step.heading ? "# " : "") + step.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"# 1 Cook the gnocchi", "Boil them.", "Drain.", "# Serve",
+                                             "Top with the sauce."}));
+  // A title the page lacks leaves the data's steps.
+  std::string missing = blocks;
+  missing.replace(missing.find(">Serve<"), 7, ">Plate<");
+  ASSERT_TRUE(ReadPageRecipe(missing, r));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[1].text, "Serve");
 }
 
 TEST(PageRecipe, ControlsInsideItemsLeaveNoText) {
