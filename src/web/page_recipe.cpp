@@ -390,8 +390,25 @@ struct Token {
 };
 
 // The page as tags and texts; comments, scripts and styles are left out.
+// Whether `tag` begins with `lower` (given in lower case), any case.
+bool StartsNoCase(std::string_view tag, std::string_view lower) {
+  if (tag.size() < lower.size()) return false;
+  for (size_t k = 0; k < lower.size(); ++k)
+    if (textops::LowerAsciiChar(tag[k]) != lower[k]) return false;
+  return true;
+}
+
+// Whether `tag` opens a `name` element (given in lower case), without
+// building its name.
+bool Opens(std::string_view tag, std::string_view name) {
+  if (tag.size() < name.size() + 2 || tag[0] != '<' || !StartsNoCase(tag.substr(1), name)) return false;
+  const char next = tag[name.size() + 1];
+  return next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' || next == '\r';
+}
+
 std::vector<Token> Tokenize(std::string_view page) {
   std::vector<Token> out;
+  out.reserve(page.size() / 64);
   size_t i = 0;
   while (i < page.size()) {
     size_t lt = page.find('<', i);
@@ -407,8 +424,7 @@ std::vector<Token> Tokenize(std::string_view page) {
     std::string_view tag = page.substr(lt, gt - lt + 1);
     out.push_back({true, tag});
     i = gt + 1;
-    const std::string head = textops::LowerAscii(tag.substr(0, std::min<size_t>(tag.size(), 7)));
-    const char* close = head.rfind("<script", 0) == 0 ? "</script" : head.rfind("<style", 0) == 0 ? "</style" : nullptr;
+    const char* close = StartsNoCase(tag, "<script") ? "</script" : StartsNoCase(tag, "<style") ? "</style" : nullptr;
     if (close) {
       size_t end = FindNoCase(page, close, i);
       i = end == std::string_view::npos ? page.size() : end;
@@ -1123,9 +1139,16 @@ std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::
     letters += keys.back().size();
   }
   for (size_t j = 0; j < t.size(); ++j) {
-    if (!t[j].tag || Closing(t[j].raw)) continue;
-    const std::string name = TagName(t[j].raw);
-    if ((name != "ul" && name != "ol") || Hidden(t[j].raw)) continue;
+    if (!t[j].tag || !(Opens(t[j].raw, "ul") || Opens(t[j].raw, "ol")) || Hidden(t[j].raw)) continue;
+    // Most lists on a page (menus, links) fail on their first item: only
+    // that one is read before the whole list.
+    size_t first = j + 1;
+    while (first < t.size() && !(t[first].tag && (Opens(t[first].raw, "li") || Opens(t[first].raw, "ul") ||
+                                                   Opens(t[first].raw, "ol"))))
+      ++first;
+    if (first >= t.size() || !Opens(t[first].raw, "li") ||
+        LetterKey(ElementText(t, first, ElementEnd(t, first, t.size()))).rfind(keys[0], 0) != 0)
+      continue;
     const size_t end = ElementEnd(t, j, t.size());
     std::vector<std::string> list;
     AddListItems(t, j, end, list);
