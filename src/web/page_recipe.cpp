@@ -947,11 +947,38 @@ std::string PageTitle(const std::vector<Token>& t) {
 
 }  // namespace
 
+namespace {
+
+// The method of a page whose directions heading has a name of its own
+// ("Get started"): the list under the first heading after the ingredients,
+// when its items read as sentences. Empty otherwise.
+std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size_t from) {
+  for (size_t j = from; j < t.size() && j < from + 300; ++j) {
+    if (!t[j].tag || Closing(t[j].raw) || !HeadingTag(TagName(t[j].raw))) continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    const std::string key = HeadingKey(ElementText(t, j, end));
+    for (const char* w : {"note", "tip", "comment", "nutrition", "related", "review", "share", "you may", "more"})
+      if (key.rfind(w, 0) == 0) return {};
+    size_t next = end;
+    std::vector<std::string> items = ListAfter(t, end, next);
+    size_t sentences = 0, letters = 0;
+    for (const std::string& item : items) {
+      letters += item.size();
+      if (item.back() == '.' || item.back() == '!' || item.find(". ") != std::string::npos) ++sentences;
+    }
+    if (items.empty() || 2 * sentences < items.size() || letters < 25 * items.size()) return {};
+    return items;
+  }
+  return {};
+}
+
+}  // namespace
+
 bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
   const std::vector<Token> t = Tokenize(page);
   PageRecipe got;
   got.from = "headings";
-  size_t i = 0;
+  size_t i = 0, afterIngredients = 0;
   // Ingredients: the list after each ingredient heading, until the
   // directions begin; a group's heading stands before its lines.
   for (; i < t.size(); ++i) {
@@ -966,7 +993,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     if (items.empty()) continue;
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
     for (std::string& item : items) got.ingredients.push_back(std::move(item));
-    i = next;
+    i = afterIngredients = next;
   }
   // Directions: the list after the heading, or else the paragraphs that
   // follow it up to the next heading that is neither a step label nor
@@ -1004,6 +1031,8 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     if (std::none_of(got.steps.begin(), got.steps.end(), [](const PageStep& s) { return !s.heading; }))
       got.steps.clear();
   }
+  if (!got.ingredients.empty() && got.steps.empty())
+    for (std::string& s : StepsUnderNextHeading(t, afterIngredients)) got.steps.push_back({std::move(s), false});
   if (!got.Complete()) return false;
   got.name = PageTitle(t);
   out = std::move(got);

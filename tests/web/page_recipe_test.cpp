@@ -254,6 +254,12 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<li><span>2. LA GARNITURE</span><p>Garnir.</p></li></ul></body></html>",
        "Cr&ecirc;pe savoyarde", {"Lait : 25 cl", "Gros sel : 5 g"},
        {"1. LA P&Acirc;TE Fouetter.", "2. LA GARNITURE Garnir."}},
+      {"a method under a heading of a name of its own",
+       "<html><body><h1>Banh Mi</h1><h2><span>Ingredients</span></h2><ol><li>100g tofu</li><li>1 baguette</li></ol>"
+       "</div><div><h2><span>Get started</span></h2><div><ol><li>Slice the baguette in half.</li>"
+       "<li>Fry the tofu until golden. Allow to cool.</li></ol></div><h3>Share</h3><ul><li>Facebook</li></ul>"
+       "</body></html>",
+       "Banh Mi", {"100g tofu", "1 baguette"}, {"Slice the baguette in half.", "Fry the tofu until golden. Allow to cool."}},
       {"a group in Spanish",
        "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
        "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
@@ -279,8 +285,15 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
     }
     EXPECT_EQ(steps, c.steps);
   }
-  // Prose under the heading is no list of ingredients.
+  // The list under the next heading is no method unless its items read as
+  // sentences, and notes are not a method.
   PageRecipe r;
+  for (const char* page : {"<html><body><h2>Ingredients</h2><ul><li>1 egg</li><li>1 cup milk</li></ul><h2>Try these</h2>"
+                           "<ul><li>Pancakes</li><li>Waffles</li></ul></body></html>",
+                           "<html><body><h2>Ingredients</h2><ul><li>1 egg</li><li>1 cup milk</li></ul><h2>Notes</h2>"
+                           "<ul><li>Keeps for two days in the fridge.</li></ul></body></html>"})
+    EXPECT_FALSE(ReadPageRecipe(page, r)) << page;
+  // Prose under the heading is no list of ingredients.
   EXPECT_FALSE(ReadPageRecipe("<html><body><h2>Zutaten</h2><p>Mehl, Eier und Zucker sind alles, was man braucht, "
                               "wenn man an einem langen Sonntag einen einfachen Kuchen backen will, und dazu noch "
                               "etwas Geduld und ein warmer Ofen.</p><p>Mehr nicht.</p><h2>Zubereitung</h2>"
