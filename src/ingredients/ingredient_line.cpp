@@ -157,6 +157,31 @@ int32_t ReadQuantityPrefix(std::string_view s, size_t& consumed) {
   return 0;
 }
 
+// A leading number written with a decimal comma ("0,5", "1,25") as the
+// same number with a point, so that the quantity reader takes it whole
+// instead of stopping at the comma and leaving ",5" behind. A comma followed
+// by three digits after a whole part other than 0 ("1,000", "1,250") may be
+// a thousands separator or a decimal comma: `ambiguous` is set and the
+// number is left as text.
+std::string WithDecimalPoint(const std::string& s, bool& ambiguous) {
+  ambiguous = false;
+  size_t whole = 0;
+  while (whole < s.size() && IsDigit((unsigned char)s[whole])) ++whole;
+  if (whole == 0 || whole >= s.size() || s[whole] != ',') return {};
+  size_t end = whole + 1;
+  while (end < s.size() && IsDigit((unsigned char)s[end])) ++end;
+  const size_t decimals = end - whole - 1;
+  if (decimals == 0) return {};
+  const bool zeroWhole = s.find_first_not_of('0') >= whole;
+  if (decimals >= 3 && !zeroWhole) {
+    ambiguous = true;
+    return {};
+  }
+  std::string t = s;
+  t[whole] = '.';
+  return t;
+}
+
 struct UnitRow {
   std::array<std::string_view, 9> spellings;
   const char* full;
@@ -368,7 +393,11 @@ ParsedIngredient ParseIngredientLine(std::string_view line, double factor, int i
     quantity = 1;
   } else if (s.size() > 1) {
     size_t consumed = 0;
-    quantity = ReadQuantityPrefix(s, consumed);
+    bool ambiguous = false;
+    const std::string pointed = WithDecimalPoint(s, ambiguous);
+    // The comma is read as a point, but the text keeps it where the number
+    // stays in the item (a range such as "0,5-1").
+    if (!ambiguous) quantity = ReadQuantityPrefix(pointed.empty() ? s : pointed, consumed);
     if (consumed) s.erase(0, consumed);
     textops::TrimSpacesInPlace(s);
   }

@@ -98,6 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"2\xBC cups uncooked rice", 0, 225, "cups", "uncooked rice"},
         ParseCase{"350 g d'aubergine", 0, 35000, "g", "d'aubergine"},
         ParseCase{"6 c.\xE0.s d'huile d'olive", 0, 600, "cups", "d'huile d'olive"},  // letters "cs" read as cups
+        // Decimal commas; three digits after a whole part may be thousands
+        ParseCase{"0,5 TL Salz", 0, 50, "", "TL Salz"},
+        ParseCase{"1,5 kg Mehl", 0, 150, "kg", "Mehl"},
+        ParseCase{"2,25 cups milk", 1, 225, "c", "milk"},
+        ParseCase{"0,125 l Milch", 0, 12, "liter", "Milch"},
+        ParseCase{"00,5 l Milch", 1, 50, "l", "Milch"},
+        ParseCase{"0,5-1 TL Chili", 0, 0, "", "0,5-1 TL Chili"},
+        ParseCase{"1,250 kg Mehl", 0, 0, "", "1,250 kg Mehl"},
+        ParseCase{"1, 2 eggs", 0, 100, "", ", 2 eggs"},
         // A zero denominator gives no quantity
         ParseCase{"1/0 cup water", 0, 0, "cup", "water"},
         ParseCase{"1 1/0 cup water", 0, 0, "cup", "water"},

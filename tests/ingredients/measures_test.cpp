@@ -72,6 +72,14 @@ TEST(FormatIngredientLine, RebuildsParsedLines) {
       {"2-3 cups broth", 0, "2-3 cups broth"},
       {"15/16 cup sugar", 0, "15/16 cup sugar"},
       {".33 cup sugar", 0, "1/3 cup sugar"},
+      // Decimal commas keep their whole part: "0,5" was stored as ",5".
+      {"0,5 TL Salz", 0, "1/2 TL Salz"},
+      {"0,25 TL schwarzer Pfeffer", 0, "1/4 TL schwarzer Pfeffer"},
+      {"1,5 kg Mehl", 0, "1-1/2 kg Mehl"},
+      {"0,125 l Milch", 0, "1/8 liter Milch"},
+      {"0,5-1 TL Chili", 0, "0,5-1 TL Chili"},
+      {"1,000 g flour", 0, "1,000 g flour"},
+      {"2, 3 eggs", 0, "2 , 3 eggs"},
   };
   for (const Case& c : cases) {
     ParsedIngredient p = ParseIngredientLine(c.line, 1.0, c.format);
