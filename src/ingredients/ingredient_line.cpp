@@ -262,12 +262,16 @@ std::string RecognizeUnit(UnitStyle style, int32_t quantity, std::string_view wo
   if (u.empty()) return {};
   if (u == "T") u = "tb";  // a capital T is a tablespoon, a small t a teaspoon
   for (char& c : u) c = char(textops::Lower1252((unsigned char)c));
+  const std::string written = u;
   while (!u.empty() && u.back() == 's') u.pop_back();
   std::string_view key = u;
   if (key.empty()) return {};
 
   size_t row = FindUnitRow(key);
   if (row == kNoUnit) return {};
+  // A one-letter unit takes no plural "s": "cs" and "c.à.s" are the French
+  // spoon (cuillère à soupe), not cups. "ts" is a spelling of its own.
+  if (key.size() == 1 && written.size() > 1 && FindUnitRow(written) != row) return {};
 
   std::string unit;
   if (style == UnitStyle::Abbreviated) return kUnits[row].abbreviated;
@@ -408,7 +412,12 @@ ParsedIngredient ParseIngredientLine(std::string_view line, double factor, int i
   size_t space = s.find(' ');
   std::string_view word;
   if (space != std::string::npos) word = textops::TrimSpaces(std::string_view(s).substr(0, space));
-  std::string unit = word.empty() ? std::string() : RecognizeUnit(UnitStyleFor(ingredientFormat), quantity, word, s);
+  // "c. à soupe", "c à café" is the French spoon written out, not a cup.
+  const bool frenchSpoon = (word == "c" || word == "c." || word == "C" || word == "C.") &&
+                           s.size() > space + 2 && ((unsigned char)s[space + 1] == 0xE0 || (unsigned char)s[space + 1] == 0xC0) &&
+                           s[space + 2] == ' ';
+  std::string unit = word.empty() || frenchSpoon ? std::string()
+                                                 : RecognizeUnit(UnitStyleFor(ingredientFormat), quantity, word, s);
   if (!unit.empty()) {
     result.unit = ingredientFormat == kFormatKeepOriginal ? std::string(word) : std::move(unit);
     s.erase(0, space + 1);

@@ -97,7 +97,20 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"2 (5.5-ounce) servings ramen", 0, 200, "", "(5.5-ounce) servings ramen"},
         ParseCase{"2\xBC cups uncooked rice", 0, 225, "cups", "uncooked rice"},
         ParseCase{"350 g d'aubergine", 0, 35000, "g", "d'aubergine"},
-        ParseCase{"6 c.\xE0.s d'huile d'olive", 0, 600, "cups", "d'huile d'olive"},  // letters "cs" read as cups
+        // French spoons (cuill\xE8re \xE0 soupe / \xE0 caf\xE9) are no cups; a bare "c" still is
+        ParseCase{"6 c.\xE0.s d'huile d'olive", 0, 600, "", "c.\xE0.s d'huile d'olive"},
+        ParseCase{"2 cs huile", 0, 200, "", "cs huile"},
+        ParseCase{"2 CS huile", 1, 200, "", "CS huile"},
+        ParseCase{"1 c\xE0s sucre", 0, 100, "", "c\xE0s sucre"},
+        ParseCase{"1 c\xE0" "c sel", 0, 100, "", "c\xE0" "c sel"},
+        ParseCase{"1 cc sel", 0, 100, "", "cc sel"},
+        ParseCase{"2 c. \xE0 soupe de sucre", 0, 200, "", "c. \xE0 soupe de sucre"},
+        ParseCase{"1 c \xE0 caf\xE9 de sel", 2, 100, "", "c \xE0 caf\xE9 de sel"},
+        ParseCase{"2 c. sugar", 0, 200, "cups", "sugar"},
+        ParseCase{"2 c sugar", 1, 200, "c", "sugar"},
+        ParseCase{"2 ts salt", 0, 200, "teaspoons", "salt"},
+        ParseCase{"2 Ts salt", 1, 200, "ts", "salt"},
+        ParseCase{"2 gs salt", 0, 200, "", "gs salt"},
         // Decimal commas; three digits after a whole part may be thousands
         ParseCase{"0,5 TL Salz", 0, 50, "", "TL Salz"},
         ParseCase{"1,5 kg Mehl", 0, 150, "kg", "Mehl"},
