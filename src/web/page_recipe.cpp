@@ -1287,14 +1287,119 @@ bool SingleBytePage(std::string_view page) {
   return false;
 }
 
-}  // namespace
-
-bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
-  std::string recoded;
-  if (SingleBytePage(page)) {
-    recoded = Cp1252ToUtf8(page);
-    page = recoded;
+// Calls `take` with each <link> and <meta> tag of the page's head, in
+// order, while it returns true. Only the head matters; a huge page is not
+// searched to its end.
+template <typename Take>
+void ForEachHeadTag(std::string_view page, Take take) {
+  size_t limit = FindNoCase(page, "<body");
+  std::string_view head = page.substr(0, limit == std::string_view::npos ? std::min<size_t>(page.size(), 1u << 20) : limit);
+  size_t from = 0;
+  while (true) {
+    size_t at = FindNoCase(head, "<link", from);
+    size_t meta = FindNoCase(head, "<meta", from);
+    if (at == std::string_view::npos || (meta != std::string_view::npos && meta < at)) at = meta;
+    if (at == std::string_view::npos) break;
+    size_t gt = head.find('>', at);
+    if (gt == std::string_view::npos) break;
+    from = gt + 1;
+    if (!take(head.substr(at, gt - at + 1))) break;
   }
+}
+
+// The names a site gives itself, as letter keys: its og:site_name or
+// application-name, and the host of the page's own address with and without
+// its last part ("rutgerbakt.nl", "rutgerbakt").
+std::vector<std::string> SiteNameKeys(std::string_view page) {
+  std::vector<std::string> keys;
+  auto add = [&](std::string_view name) {
+    std::string key = LetterKey(name);
+    if (key.size() >= 3) keys.push_back(std::move(key));
+  };
+  ForEachHeadTag(page, [&](std::string_view tag) {
+    const std::string property = textops::LowerAscii(Attr(tag, "property") + Attr(tag, "name"));
+    if (property == "og:site_name" || property == "application-name") add(Attr(tag, "content"));
+    return true;
+  });
+  std::string host = SourceHost(PageCanonicalUrl(page));
+  if (host.rfind("www.", 0) == 0) host.erase(0, 4);
+  add(host);
+  add(host.substr(0, host.rfind('.')));
+  return keys;
+}
+
+// Whether a word between blanks only separates, as the page writes it:
+// "|", "-", an en or em dash, a dot or "»", in UTF-8 or as a reference.
+bool Separator(std::string_view word) {
+  static constexpr std::string_view kSeparators[] = {
+      "|",       "-",       "--",      ":",       "::",       "/",      "~",        "\xE2\x80\x93", "\xE2\x80\x94",
+      "\xC2\xB7", "\xE2\x80\xA2", "\xC2\xBB", "&#8211;", "&#8212;", "&#x2013;", "&#x2014;", "&ndash;",
+      "&mdash;", "&#124;",  "&middot;", "&bull;", "&raquo;"};
+  for (std::string_view s : kSeparators)
+    if (word == s) return true;
+  return false;
+}
+
+// The recipe's name without the framing a site puts around it: a trailing
+// separator followed by the site's name or by a lone word "Recipe" in some
+// language ("Arretjescake – Recept", "Pie | Site"), and a leading "Recette
+// de" ("Recette de crêpe savoyarde"). What is left keeps at least one
+// word of letters.
+std::string WithoutSiteFraming(std::string name, const std::vector<std::string>& siteKeys) {
+  static const char* const kRecipeWords[] = {"recipe",  "recipes", "recept",   "recepten", "rezept",
+                                             "rezepte", "recette", "recettes", "ricetta",  "ricette",
+                                             "receita", "receitas", "receta",  "recetas",  "opskrift",
+                                             "oppskrift", "resepti", "przepis"};
+  // `tail` is the text after the separator.
+  auto framing = [&](std::string_view tail) {
+    const std::string key = LetterKey(tail);
+    if (key.empty()) return false;
+    for (const char* w : kRecipeWords)
+      if (key == w) return true;
+    return std::find(siteKeys.begin(), siteKeys.end(), key) != siteKeys.end();
+  };
+  while (true) {
+    // The last separator standing between blanks.
+    size_t cut = std::string::npos, tail = 0;
+    for (size_t end = name.size(); end > 0;) {
+      const size_t blank = name.rfind(' ', end - 1);
+      if (blank == std::string::npos || blank == 0) break;
+      const size_t before = name.rfind(' ', blank - 1);
+      const size_t start = before == std::string::npos ? 0 : before + 1;
+      if (start > 0 && Separator(std::string_view(name).substr(start, blank - start))) {
+        cut = start;
+        tail = blank + 1;
+        break;
+      }
+      end = blank;
+    }
+    if (cut == std::string::npos || !framing(std::string_view(name).substr(tail))) break;
+    const std::string rest(textops::TrimControl(std::string_view(name).substr(0, cut)));
+    if (LetterKey(rest).size() < 2) break;
+    name = rest;
+  }
+  // "Recette de …", "Receta de …", "Receita de …": the dish is what follows.
+  const std::string lead = FoldAccents(PageTextToAnsi(std::string_view(name).substr(0, 24)));
+  for (const char* prefix : {"recette de ", "recette du ", "recette des ", "recette d'", "recette d\x92",
+                             "receta de ", "receita de "}) {
+    if (lead.rfind(prefix, 0) != 0) continue;
+    // The same words in the page's text, which may spell the apostrophe
+    // as a character reference or in UTF-8.
+    size_t at = std::string_view(prefix).back() == ' ' ? name.find(' ', name.find(' ') + 1) : name.find(' ') + 1;
+    if (std::string_view(prefix).back() != ' ') {
+      at = name.find_first_of("'\x99;", at);  // after "'", "’" (E2 80 99) or "&#8217;"
+      if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) break;
+    const std::string rest(textops::TrimControl(std::string_view(name).substr(at)));
+    if (LetterKey(rest).size() >= 2) name = rest;
+    break;
+  }
+  return name;
+}
+
+// The recipe data of the page, before its name is tidied.
+bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
   PageRecipe partial;
   bool havePartial = false;
   for (const std::string& block : JsonLdBlocks(page)) {
@@ -1338,6 +1443,21 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
   return ReadHeadingRecipe(page, out);
 }
 
+}  // namespace
+
+bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
+  std::string recoded;
+  if (SingleBytePage(page)) {
+    recoded = Cp1252ToUtf8(page);
+    page = recoded;
+  }
+  if (!FindPageRecipe(page, out, notes)) return false;
+  // Recipe data without a name: the page's heading, else its <title>.
+  if (PageTextToAnsi(out.name).empty()) out.name = PageTitle(Tokenize(page));
+  out.name = WithoutSiteFraming(std::move(out.name), SiteNameKeys(page));
+  return true;
+}
+
 void FeedPageRecipe(const PageRecipe& recipe, RecipeBuilder& builder, std::string& title, int32_t& servings,
                     std::string& photoAddress) {
   title = PageTextToAnsi(recipe.name);
@@ -1367,31 +1487,20 @@ void FeedPageRecipe(const PageRecipe& recipe, RecipeBuilder& builder, std::strin
 }
 
 std::string PageCanonicalUrl(std::string_view page) {
-  // Only the head matters; a huge page is not searched to its end.
-  size_t limit = FindNoCase(page, "<body");
-  std::string_view head = page.substr(0, limit == std::string_view::npos ? std::min<size_t>(page.size(), 1u << 20) : limit);
-  std::string og;
-  size_t from = 0;
-  while (true) {
-    size_t at = FindNoCase(head, "<link", from);
-    size_t meta = FindNoCase(head, "<meta", from);
-    if (at == std::string_view::npos || (meta != std::string_view::npos && meta < at)) at = meta;
-    if (at == std::string_view::npos) break;
-    size_t gt = head.find('>', at);
-    if (gt == std::string_view::npos) break;
-    const std::string_view tag = head.substr(at, gt - at + 1);
-    from = gt + 1;
+  std::string og, canonical;
+  ForEachHeadTag(page, [&](std::string_view tag) {
     if (textops::LowerAscii(tag.substr(0, 5)) == "<link") {
       if (HasWord(textops::LowerAscii(Attr(tag, "rel")), "canonical")) {
         std::string href(textops::TrimControl(Attr(tag, "href")));
-        if (href.rfind("http", 0) == 0) return href;
+        if (href.rfind("http", 0) == 0) canonical = std::move(href);
       }
     } else if (og.empty() && textops::LowerAscii(Attr(tag, "property")) == "og:url") {
       std::string content(textops::TrimControl(Attr(tag, "content")));
-      if (content.rfind("http", 0) == 0) og = content;
+      if (content.rfind("http", 0) == 0) og = std::move(content);
     }
-  }
-  return og;
+    return canonical.empty();
+  });
+  return canonical.empty() ? og : canonical;
 }
 
 }  // namespace pantrela

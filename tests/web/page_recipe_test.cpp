@@ -496,6 +496,45 @@ TEST(PageRecipe, SingleByteCharsetPages) {
   }
 }
 
+// The stored title is the dish's name, without the framing a site gives it.
+TEST(PageRecipe, TitleWithoutTheSiteFraming) {
+  struct Case {
+    const char* head;  // the page's head tags
+    const char* name;  // the recipe data's name ("" for none)
+    const char* title;
+  };
+  const Case cases[] = {
+      {"", "Arretjescake &#8211; Recept", "Arretjescake"},
+      {"", "Apple Pie \u2013 Recipe", "Apple Pie"},
+      {"", "Apple Pie - Recipe | Ann Bakes", "Apple Pie - Recipe | Ann Bakes"},
+      {"<meta property=\"og:site_name\" content=\"Ann Bakes\">", "Apple Pie - Recipe | Ann Bakes", "Apple Pie"},
+      {"<link rel=\"canonical\" href=\"https://www.annbakes.test/pie/\">", "Apple Pie | AnnBakes.test", "Apple Pie"},
+      {"<link rel=\"canonical\" href=\"https://annbakes.test/pie/\">", "Apple Pie - Ann Bakes", "Apple Pie"},
+      {"", "Recette de Cr\u00eape savoyarde", "Cr\u00eape savoyarde"},
+      {"", "Recette d\u2019agneau confit", "agneau confit"},
+      {"", "Receta de paella", "paella"},
+      // Titles that only look framed keep their words.
+      {"", "Tiramisu ohne Ei \u2013 Dolci f\u00fcr alle!", "Tiramisu ohne Ei \u2013 Dolci f\u00fcr alle!"},
+      {"", "Fish - Chips", "Fish - Chips"},
+      {"", "Recipe", "Recipe"},
+      {"", "- Recipe", "- Recipe"},
+      {"", "Recette de", "Recette de"},
+      {"", "Recettes de No\u00ebl", "Recettes de No\u00ebl"},
+      // Without a name in the data: the page's heading, not its <title>.
+      {"<title>Pie | Ann Bakes</title>", "", "Cherry Pie"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string json = R"({"@type":"Recipe","recipeIngredient":["1 egg"],"recipeInstructions":"Bake.")";
+    if (*c.name) json += std::string(R"(,"name":")") + c.name + "\"";
+    const std::string page = std::string("<html><head>") + c.head + "<script type=\"application/ld+json\">" + json +
+                             "}</script></head><body><h1>Cherry Pie</h1></body></html>";
+    PageRecipe r;
+    ASSERT_TRUE(ReadPageRecipe(page, r));
+    EXPECT_EQ(r.name, c.title);
+  }
+}
+
 TEST(PageRecipe, CanonicalAddress) {
   EXPECT_EQ(PageCanonicalUrl("<html><head><meta property=\"og:url\" content=\"https://b.test/og\">"
                              "<link rel=\"canonical\" href=\"https://b.test/pie/\"></head><body>"),
