@@ -127,6 +127,13 @@ std::string PageTextToAnsi(std::string_view utf8) {
   // trailing bytes as Windows-1252 quotes and fractions and would cut them
   // apart.
   std::string text = LeftoverUtf8ToAnsi(WithoutTags(utf8), true);
+  // HTML names the shared entity table does not match ("&Eacute;pluchez")
+  // as the numbers it does.
+  if (text.find('&') != std::string::npos) {
+    static constexpr std::string_view kNames[][2] = {
+        {"&Eacute;", "&#201;"}, {"&Yacute;", "&#221;"}, {"&plusmn;", "&#177;"}, {"&middot;", "&#183;"}};
+    for (const auto& n : kNames) textops::ReplaceAll(text, n[0], n[1]);
+  }
   DecodeEntities(text);
   // Text encoded twice ("&amp;#39;") needs a second pass.
   if (text.find("&#") != std::string::npos || text.find("&amp;") != std::string::npos ||
@@ -345,9 +352,15 @@ void ReadRecipeObject(const json& r, PageRecipe& out) {
   if (ingredients == r.end()) ingredients = r.find("ingredients");
   if (ingredients != r.end()) {
     if (ingredients->is_array()) {
-      for (const json& e : *ingredients) {
+      auto add = [&](const json& e) {
         std::string t(textops::TrimControl(JsonText(e)));
         if (!t.empty()) out.ingredients.push_back(std::move(t));
+      };
+      // Some sites give a list for each group of ingredients.
+      for (const json& e : *ingredients) {
+        if (!e.is_array()) add(e);
+        else
+          for (const json& inner : e) add(inner);
       }
     } else {
       // One text with a line each; a line that only says "Ingredients" is

@@ -40,6 +40,10 @@ TEST(PageRecipe, JsonLdShapes) {
        R"([{"@type":"Person","name":"Ann"},{"@type":"schema:Recipe","name":"Soup","ingredients":"1 leek\n2 cups stock",
            "recipeInstructions":["Chop.","Simmer."],"image":{"url":"//x.test/s.jpg"},"recipeYield":4}])",
        "Soup", 2, 2, "//x.test/s.jpg", "4"},
+      {"ingredients in a list for each group",
+       R"({"@type":"Recipe","name":"Kek","recipeIngredient":[["2 eggs","1 cup sugar"],["1 cup milk"],"1 lemon"],
+           "recipeInstructions":"Bake."})",
+       "Kek", 4, 1, "", ""},
       {"sections and HTML in steps",
        R"({"@type":"Recipe","name":"Cake","recipeIngredient":["1 egg"],"recipeInstructions":[
            {"@type":"HowToSection","name":"Batter","itemListElement":[{"@type":"HowToStep","text":"<p>Beat.</p><p>Fold.</p>"}]},
@@ -459,6 +463,7 @@ TEST(PageRecipe, TextBecomesProgramText) {
       {"mas\xC5\x82o", "mas?o"},
       {"<b>Bold</b> and <a href='x'>link</a><br>next", "Bold and link next"},
       {"Rock &amp;#39;n roll", "Rock 'n roll"},
+      {"&Eacute;pluchez &agrave; &Yacute; 1 &plusmn; 2&middot;", "\xC9pluchez \xE0 \xDD 1 \xB1 2\xB7"},
       {"  spaced \t out  ", "spaced out"},
   };
   for (const Case& c : cases) EXPECT_EQ(PageTextToAnsi(c.utf8), c.ansi) << c.utf8;
