@@ -639,6 +639,17 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
         continue;
       }
       std::string line = ElementText(t, i, end);
+      // One property around lines parted by <br>: a line each.
+      const bool breaks = std::any_of(t.begin() + long(i) + 1, t.begin() + long(std::min(end, t.size())),
+                                      [](const Token& k) { return k.tag && Opens(k.raw, "br"); });
+      if (breaks) {
+        std::vector<std::string> lines = Paragraphs(line);
+        if (lines.size() > 1) {
+          for (std::string& l : lines) got.ingredients.push_back(std::move(l));
+          i = std::max(i, end - 1);
+          continue;
+        }
+      }
       for (char& c : line)
         if (c == '\n') c = ' ';
       line = textops::TrimControl(line);

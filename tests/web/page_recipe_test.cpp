@@ -182,6 +182,12 @@ TEST(PageRecipe, Microdata) {
     <div itemprop="recipeInstructions"><p>Misture.</p></div></div>)",
                                   r));
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"3 colheres de margarina", "1 fil&eacute; de frango"}));
+  // ... and one around lines parted by <br> a line each.
+  ASSERT_TRUE(ReadMicrodataRecipe(R"(<div itemscope itemtype="https://schema.org/Recipe">
+    <div itemprop="ingredients"><p>- 300 g d'emmental<br />- &frac12; L de bouillon<br/>
+    - 1 kg d'<b>oignons</b></p></div><div itemprop="recipeInstructions"><p>Coupez.</p></div></div>)",
+                                  r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"- 300 g d'emmental", "- &frac12; L de bouillon", "- 1 kg d'oignons"}));
   // Such properties without any steps are no recipe.
   EXPECT_FALSE(ReadMicrodataRecipe(R"(<ul><li itemprop="ingredients">1 oeuf</li></ul>)", r));
 }
