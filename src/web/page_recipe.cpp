@@ -1063,6 +1063,68 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
   return true;
 }
 
+bool ReadUnheadedRecipe(std::string_view page, PageRecipe& out) {
+  const std::vector<Token> t = Tokenize(page);
+  // Whether most lines begin with an amount ("1½ pounds", "&frac12; cup").
+  auto amounts = [](const std::vector<std::string>& items) {
+    if (items.size() < 3) return false;
+    size_t counted = 0;
+    for (const std::string& item : items) {
+      if (item.size() > 250) return false;
+      const std::string line = PageTextToAnsi(item);
+      const size_t first = line.find_first_not_of("- ");
+      if (first != std::string::npos && line[first] >= '0' && line[first] <= '9') ++counted;
+    }
+    return 2 * counted >= items.size();
+  };
+  // A paragraph of the method: one or more whole sentences.
+  auto sentence = [](const std::string& text) {
+    std::string line = PageTextToAnsi(text);
+    if (line.size() < 20 || line.find(' ') == std::string::npos) return false;
+    if (line.back() == ')') line.pop_back();
+    return line.back() == '.' || line.back() == '!';
+  };
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (name != "ul" && name != "ol") continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    std::vector<std::string> items;
+    AddListItems(t, j, end, items);
+    if (!amounts(items)) continue;
+    // The paragraphs that follow the list, up to a heading, another list or
+    // table, other text, or a paragraph that is no sentence (a credit line).
+    std::vector<PageStep> steps;
+    for (size_t k = end; k < t.size() && k < end + 2000 && steps.size() < 60; ++k) {
+      if (!t[k].tag) {
+        if (!textops::TrimControl(t[k].raw).empty()) break;
+        continue;
+      }
+      if (Closing(t[k].raw)) continue;
+      const std::string tagName = TagName(t[k].raw);
+      if (HeadingTag(tagName) || tagName == "ul" || tagName == "ol" || tagName == "table") break;
+      if (tagName != "p") continue;
+      const size_t pEnd = ElementEnd(t, k, t.size());
+      std::string text = ElementText(t, k, pEnd);
+      for (char& c : text)
+        if (c == '\n') c = ' ';
+      text = std::string(textops::TrimControl(text));
+      if (!text.empty() && !sentence(text)) break;
+      if (!text.empty()) steps.push_back({std::move(text), false});
+      k = std::max(k, pEnd);
+    }
+    if (steps.empty()) continue;
+    PageRecipe got;
+    got.from = "page lists";
+    got.ingredients = std::move(items);
+    got.steps = std::move(steps);
+    got.name = PageTitle(t);
+    out = std::move(got);
+    return true;
+  }
+  return false;
+}
+
 namespace {
 
 // An attribute value's character references as UTF-8 (the value of a
@@ -1464,7 +1526,7 @@ bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     out = std::move(partial);
     return true;
   }
-  return ReadHeadingRecipe(page, out);
+  return ReadHeadingRecipe(page, out) || ReadUnheadedRecipe(page, out);
 }
 
 }  // namespace

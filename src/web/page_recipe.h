@@ -27,7 +27,7 @@ struct PageRecipe {
   std::string image;
   std::vector<std::string> ingredients;
   std::vector<PageStep> steps;
-  std::string from;  // "JSON-LD" or "microdata"
+  std::string from;  // "JSON-LD", "microdata", "headings" or "page lists"
   bool Complete() const { return !ingredients.empty() && !steps.empty(); }
 };
 
@@ -48,6 +48,10 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out);
 // "Preparation", "How to make it") followed by a list; the title is the
 // first h1. False unless both lists are found.
 bool ReadHeadingRecipe(std::string_view page, PageRecipe& out);
+// A page without recipe data or headings: a list whose lines mostly begin
+// with an amount, followed by paragraphs of whole sentences (the method);
+// the title is the first h1. False when no list is followed so.
+bool ReadUnheadedRecipe(std::string_view page, PageRecipe& out);
 // The JSON-LD blocks of the page in order, then its microdata: the first
 // recipe with both ingredients and directions, else the first recipe with
 // either, else the recipe its headings show. `notes` receives a line for

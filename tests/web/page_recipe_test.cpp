@@ -507,6 +507,45 @@ TEST(PageRecipe, SingleByteCharsetPages) {
   }
 }
 
+// A page with neither recipe data nor headings: a list of amounts and the
+// paragraphs after it.
+TEST(PageRecipe, ListOfAmountsFollowedByParagraphs) {
+  struct Case {
+    const char* name;
+    const char* body;
+    size_t ingredients;  // 0: no recipe
+    size_t steps;
+  };
+  const Case cases[] = {
+      {"list, then the method up to a credit line",
+       "<ul><li>Home</li><li>Recipes</li></ul><h1>Lasagna</h1><div><ul><li>1\xC2\xBD pounds eggplant</li>"
+       "<li>&frac12; cup olive oil</li><li>Salt and pepper</li><li>2 eggs</li></ul></div><div><p><img src=a.jpg></p>"
+       "<p>Preheat the oven. Roast the eggplant.</p><hr><p>Bake for 60 minutes (until bubbly).</p></div>"
+       "<p>Copyright 2014, All Rights Reserved</p><p>Another sentence that is not the method.</p>",
+       4, 2},
+      {"the method ends at a heading",
+       "<h1>Carrots</h1><h3>Recipe: Carrots</h3><ul><li>The thick end of 3 carrots</li><li>Orange juice</li>"
+       "<li>1/4 tsp. salt</li><li>1 Tbs. soy sauce</li></ul><p>Cut the carrots into rounds.</p>"
+       "<h3>Variation</h3><p>Omit the salt and add stock.</p>",
+       4, 1},
+      {"a list without amounts", "<ul><li>Home</li><li>About us</li><li>Contact</li></ul><p>Welcome to our site.</p>", 0, 0},
+      {"too short a list", "<ul><li>2 eggs</li><li>1 cup milk</li></ul><p>Whisk them together well.</p>", 0, 0},
+      {"amounts without sentences after them",
+       "<ul><li>2 eggs</li><li>1 cup milk</li><li>3 apples</li></ul><p>Serves 4 (per person)</p>", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageRecipe r;
+    const std::string page = std::string("<html><body>") + c.body + "</body></html>";
+    ASSERT_EQ(ReadPageRecipe(page, r), c.ingredients > 0);
+    if (c.ingredients == 0) continue;
+    EXPECT_EQ(r.from, "page lists");
+    EXPECT_EQ(r.ingredients.size(), c.ingredients);
+    EXPECT_EQ(r.steps.size(), c.steps);
+    EXPECT_FALSE(r.name.empty());
+  }
+}
+
 // The stored title is the dish's name, without the framing a site gives it.
 TEST(PageRecipe, TitleWithoutTheSiteFraming) {
   struct Case {
