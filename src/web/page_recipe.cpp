@@ -357,11 +357,17 @@ void ReadRecipeObject(const json& r, PageRecipe& out) {
         if (!t.empty()) out.ingredients.push_back(std::move(t));
       };
       // Some sites give a list for each group of ingredients.
+      size_t pieces = 0;
       for (const json& e : *ingredients) {
+        if (e.is_string() && !e.get_ref<const std::string&>().empty() && e.get_ref<const std::string&>()[0] == ' ')
+          ++pieces;
         if (!e.is_array()) add(e);
         else
           for (const json& inner : e) add(inner);
       }
+      // Most lines beginning with a blank: lines cut apart at their commas
+      // ("250 g Schweinefleisch", " in Stücken").
+      out.cutAtCommas = out.ingredients.size() >= 4 && 2 * pieces >= out.ingredients.size();
     } else {
       // One text with a line each; a line that only says "Ingredients" is
       // left out.
@@ -998,6 +1004,21 @@ std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size
 
 }  // namespace
 
+// A heading's key for the sections of a recipe: a heading that names the
+// dish before a dash ("Wikinger-Auflauf – Die Zutaten") is read by what
+// follows the dash, and a method heading may begin with its article ("Die
+// Zubereitung").
+std::string SectionKey(std::string_view text) {
+  const std::string key = HeadingKey(text);
+  const size_t dash = key.rfind(" - ");
+  for (const std::string& part : {key, dash == std::string::npos ? std::string() : key.substr(dash + 3)}) {
+    if (IngredientsHeading(part) || DirectionsHeading(part)) return part;
+    const std::string bare = part.substr(ArticleLength(part));
+    if (!bare.empty() && DirectionsHeading(bare)) return bare;
+  }
+  return key;
+}
+
 bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
   const std::vector<Token> t = Tokenize(page);
   PageRecipe got;
@@ -1007,7 +1028,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
   // directions begin; a group's heading stands before its lines.
   for (; i < t.size(); ++i) {
     if (t[i].tag) continue;
-    const std::string key = HeadingKey(t[i].raw);
+    const std::string key = SectionKey(t[i].raw);
     if (!got.ingredients.empty() && DirectionsHeading(key)) break;
     if (!IngredientsHeading(key)) continue;
     size_t next = i;
@@ -1023,7 +1044,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
   // follow it up to the next heading that is neither a step label nor
   // another directions heading (which becomes a sub-heading).
   for (; i < t.size() && got.steps.empty(); ++i) {
-    if (t[i].tag || !DirectionsHeading(HeadingKey(t[i].raw))) continue;
+    if (t[i].tag || !DirectionsHeading(SectionKey(t[i].raw))) continue;
     size_t next = i;
     for (std::string& s : ListAfter(t, i + 1, next)) got.steps.push_back({std::move(s), false});
     if (!got.steps.empty()) break;
@@ -1217,6 +1238,7 @@ namespace {
 // All the ingredients in one line joined by commas ("125ml milk, 1 tsp
 // vinegar, 60ml oil, 100g sugar"): the page's own list is better.
 bool LumpedIngredients(const PageRecipe& r) {
+  if (r.cutAtCommas) return true;
   if (r.ingredients.size() != 1) return false;
   const std::string& line = r.ingredients.front();
   size_t commas = 0;

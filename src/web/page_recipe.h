@@ -28,6 +28,7 @@ struct PageRecipe {
   std::vector<std::string> ingredients;
   std::vector<PageStep> steps;
   std::string from;  // "JSON-LD", "microdata", "headings" or "page lists"
+  bool cutAtCommas = false;  // the data's ingredient lines are pieces of lines
   bool Complete() const { return !ingredients.empty() && !steps.empty(); }
 };
 

@@ -442,6 +442,17 @@ TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"tofu", "syrup"}));
   ASSERT_EQ(r.steps.size(), 2u);
   EXPECT_EQ(r.steps[1].text, "Roll.");
+  // Data lines cut apart at their commas, no steps, and headings that name
+  // the dish before a dash: the page's own lists.
+  ASSERT_TRUE(ReadPageRecipe("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":"
+                             "\"Auflauf\",\"recipeIngredient\":[\"250 g Rindfleisch\",\" in St\u00fccken\",\" 1 Ei\","
+                             "\" 1\",\"5 TL Senf\",\" Salz\"]}</script></head><body><h2>Auflauf &ndash; Die Zutaten</h2>"
+                             "<ul><li>250 g Rindfleisch, in St\u00fccken</li><li>1 Ei</li><li>1,5 TL Senf</li><li>Salz</li>"
+                             "</ul><h2>Auflauf &ndash; Die Zubereitung</h2><ol><li>Braten.</li></ol></body></html>",
+                             r));
+  EXPECT_EQ(r.ingredients.size(), 4u);
+  EXPECT_EQ(r.ingredients[2], "1,5 TL Senf");
+  ASSERT_EQ(r.steps.size(), 1u);
   PageRecipe h;
   ASSERT_TRUE(ReadHeadingRecipe("<h2>Ingredients</h2><h3>Tofu tenders</h3><ul><li>tofu</li></ul><h3>Honey mustard"
                                 "</h3><ul><li>syrup</li></ul><h2>Directions</h2><ol><li>Cut.</li></ol>",
