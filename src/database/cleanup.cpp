@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <thread>
 
 #include "database/collection.h"
 #include "database/journal.h"
@@ -57,6 +58,14 @@ class Mapping {
   Mapping& operator=(const Mapping&) = delete;
   bool valid() const { return base_ != nullptr; }
   void* at(uint64_t offset) const { return base_ + offset; }
+  // Maps the whole file into the page tables in one go: far cheaper than
+  // the faults a gather of records in another order would take one by one.
+  // Only a hint; a file cut short meanwhile makes it stop early.
+  void Populate() const {
+#ifdef MADV_POPULATE_READ
+    ::madvise(base_, size_, MADV_POPULATE_READ);
+#endif
+  }
 
  private:
   char* base_ = nullptr;
@@ -253,6 +262,14 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   if (size == 0) return bad("is empty");
   const Mapping mapped(in.fd, size);
   if (!mapped.valid()) return fail(TakenFile::kNotMappable, errno);
+  // The mapping is filled in on the second core while this one checks the
+  // file; the thread is joined before the mapping goes, on every path.
+  struct Joined {
+    std::thread t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } populating{std::thread([&mapped] { mapped.Populate(); })};
 
   // The index as a build from the file makes it, read in the same pass that
   // checks the file is whole: records from offset 0 to its end, none cut
