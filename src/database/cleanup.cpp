@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "database/collection.h"
@@ -108,6 +111,70 @@ struct Descriptor {
     if (fd >= 0) ::close(fd);
   }
 };
+
+// Starts the disk on each written range from a second thread, so the
+// thread that copies does not also do the file system's share of the
+// writing; the sync at the end then has little left to wait for. Ranges
+// not started when it stops are left to that sync. Without a second thread
+// each range is started at once.
+class Flusher {
+ public:
+  explicit Flusher(int fd) : fd_(fd) {
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~Flusher() { Stop(); }
+  Flusher(const Flusher&) = delete;
+  Flusher& operator=(const Flusher&) = delete;
+
+  void Written(uint64_t at, uint64_t count) {
+    if (!thread_.joinable()) {
+      ::sync_file_range(fd_, off_t(at), off_t(count), SYNC_FILE_RANGE_WRITE);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ranges_.push_back({at, count});
+    }
+    wake_.notify_one();
+  }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  void Run() {
+    std::vector<std::pair<uint64_t, uint64_t>> taken;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !ranges_.empty(); });
+      if (stop_) return;
+      taken.swap(ranges_);
+      lock.unlock();
+      for (const auto& [at, count] : taken) ::sync_file_range(fd_, off_t(at), off_t(count), SYNC_FILE_RANGE_WRITE);
+      taken.clear();
+      lock.lock();
+    }
+  }
+
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// True for a record the clean-up writes: live, in a chapter of the user's.
+bool Kept(uint8_t kind, int64_t chapterKey) { return kind < kKindDeleted && chapterKey > kReservedKeyMax; }
 
 // True when the duplicate repair would find work in these record IDs: a
 // value equal to the one before it, the first compared with 0.
@@ -262,14 +329,57 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   if (size == 0) return bad("is empty");
   const Mapping mapped(in.fd, size);
   if (!mapped.valid()) return fail(TakenFile::kNotMappable, errno);
-  // The mapping is filled in on the second core while this one checks the
-  // file; the thread is joined before the mapping goes, on every path.
+  // Records out of order are gathered from the mapping. It is filled in on
+  // the second core while this one goes on checking the file; the thread is
+  // joined before the mapping goes, on every path.
   struct Joined {
     std::thread t;
     ~Joined() {
       if (t.joinable()) t.join();
     }
-  } populating{std::thread([&mapped] { mapped.Populate(); })};
+  } populating;
+
+  // The staged recipe file, and the batches written to it: each write hands
+  // the kernel a batch of records, their headers with a new write stamp put
+  // in, their bodies straight from where the source is read or mapped.
+  DeleteFile(ctx_.files.recipe);
+  File out = File::Open(OpenMode::Write, ctx_.files.recipe);
+  if (!out.valid()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
+  Flusher flusher(out.fd());
+  constexpr size_t kBatchRecords = 512, kBatchBytes = 8u << 20;
+  std::string heads;
+  heads.reserve(kBatchRecords * kRecordHeaderSize);
+  std::vector<iovec> pieces;
+  size_t batchBytes = 0;
+  uint64_t written = 0;
+  auto writeBatch = [&]() -> bool {
+    for (size_t i = 0; i < pieces.size(); i += 2) pieces[i].iov_base = &heads[i / 2 * kRecordHeaderSize];
+    if (!WritePiecesAt(out.fd(), pieces, written)) {
+      // The kernel could not read the mapped source: a read error, or the
+      // file shrank meanwhile.
+      if (errno == EFAULT) fail(TakenFile::kUnreadable, EIO);
+      else fail(TakenFile::kWriteFailed, errno, ctx_.files.recipe);
+      return false;
+    }
+    flusher.Written(written, batchBytes);
+    written += batchBytes;
+    heads.clear();
+    pieces.clear();
+    batchBytes = 0;
+    return true;
+  };
+  // Adds a record to the batch, its header (`header`) stamped anew.
+  auto addRecord = [&](const char* header, const void* body, uint32_t length) {
+    const size_t h = heads.size();
+    heads.append(header, kRecordHeaderSize);
+    PutLE64(reinterpret_cast<uint8_t*>(&heads[h + kHdrWriteStamp]), uint64_t(ctx_.ids.Make()));
+    pieces.push_back({nullptr, kRecordHeaderSize});
+    pieces.push_back({const_cast<void*>(body), length - kRecordHeaderSize});
+    batchBytes += length;
+  };
+  auto batchFull = [&](uint32_t length) {
+    return !pieces.empty() && (pieces.size() >= 2 * kBatchRecords || batchBytes + length > kBatchBytes);
+  };
 
   // The index as a build from the file makes it, read in the same pass that
   // checks the file is whole: records from offset 0 to its end, none cut
@@ -282,10 +392,13 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   std::vector<uint32_t> recordLengths;
   std::string headers;
   // A backup of a collection cleaned up before holds its records in index
-  // order already; the sort is then left out.
+  // order already: the sort is then left out, and the records are written
+  // in this same pass, from the bytes just read. `streamed` lists the
+  // records written so far, until one is found out of order.
   bool sorted = true;
   int64_t lastKey = 4;
   std::string lastTitle = kReservedChapterNames[3];
+  std::vector<uint32_t> streamed;
   {
     FileWindow win(in.fd, size, 4u << 20);
     std::string title;
@@ -293,6 +406,9 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
     for (uint32_t n = 0; p < size; ++n) {
       if (n % 256 == 0 && progress.LetEventsThrough()) return closing();
       progress.Update("Building Recipe Index", "", double(p), double(size));
+      // The batch points into the window: it is written before the window
+      // moves on.
+      if (!pieces.empty() && !win.Holds(p, kRecordHeaderSize) && !writeBatch()) return r;
       const uint8_t* h = win.Get(p, kRecordHeaderSize);
       if (!h && win.error()) return fail(TakenFile::kUnreadable, win.error());
       if (!h || !HasRecordMagic(h)) return bad(p == 0 ? "is not a recipe file" : "is damaged");
@@ -304,6 +420,12 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       const uint8_t kind = h[kHdrKind];
       const int64_t id = int64_t(GetLE64(h + kHdrRecordId)), key = int64_t(GetLE64(h + kHdrChapterKey));
       if (kind != kKindDeleted) {
+        if (!pieces.empty() && (!win.Holds(p, size_t(length)) || batchFull(uint32_t(length))) && !writeBatch())
+          return r;
+        // The whole record in the window, for the walk over its fields and
+        // for the write.
+        const uint8_t* bytes = win.Get(p, size_t(length));
+        if (!bytes) return fail(TakenFile::kUnreadable, win.error() ? win.error() : EIO);
         title.clear();
         uint8_t flags = 0;
         RecordFieldCursor field(win, p + kRecordHeaderSize, p + length);
@@ -311,6 +433,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
           if (field.type() == kFieldTitle) title.assign(field.data().substr(0, kTitleWriteMax));
           else if (field.type() == kFieldPhoto) flags |= kFlagPhoto;
         }
+        const uint32_t record = uint32_t(recordFrom.size());
         recordFrom.push_back(p);
         recordLengths.push_back(uint32_t(length));
         headers.append(reinterpret_cast<const char*>(header), kRecordHeaderSize);
@@ -319,11 +442,23 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
           sorted = !SortsBefore(key, title, lastKey, lastTitle);
           lastKey = key;
           lastTitle.swap(title);
+          if (!sorted) {
+            try {
+              populating.t = std::thread([&mapped] { mapped.Populate(); });
+            } catch (const std::system_error&) {
+              // The gather then maps the file in as it goes.
+            }
+          }
+          if (sorted && Kept(kind, key)) {
+            addRecord(reinterpret_cast<const char*>(header), bytes + kRecordHeaderSize, uint32_t(length));
+            streamed.push_back(record);
+          }
         }
       }
       p += length;
     }
     if (win.error()) return fail(TakenFile::kUnreadable, win.error());
+    if (!pieces.empty() && !writeBatch()) return r;
   }
   // Sorted, with the lists built on it as a build from the file leaves
   // them: the clean-up copies the entries with the flags the lists set.
@@ -346,43 +481,17 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   BuildChapterList();
   BuildRecipeList();
 
-  // The live records in index order, each with a new write stamp, written
-  // one after the other: each write hands the kernel a batch of records,
-  // their headers from the first pass with the stamp put in, their bodies
-  // straight from the mapped source.
-  DeleteFile(ctx_.files.recipe);
-  File out = File::Open(OpenMode::Write, ctx_.files.recipe);
-  if (!out.valid()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
-  constexpr size_t kBatchRecords = 512, kBatchBytes = 8u << 20;
-  std::string heads;
-  heads.reserve(kBatchRecords * kRecordHeaderSize);
-  std::vector<iovec> pieces;
-  size_t batchBytes = 0;
-  uint64_t written = 0;
-  auto writeBatch = [&]() -> bool {
-    for (size_t i = 0; i < pieces.size(); i += 2) pieces[i].iov_base = &heads[i / 2 * kRecordHeaderSize];
-    if (!WritePiecesAt(out.fd(), pieces, written)) {
-      // The kernel could not read the mapped source: a read error, or the
-      // file shrank meanwhile.
-      if (errno == EFAULT) fail(TakenFile::kUnreadable, EIO);
-      else fail(TakenFile::kWriteFailed, errno, ctx_.files.recipe);
-      return false;
-    }
-    // The disk starts on this batch while the next is put together; the
-    // sync at the end then has little left to wait for.
-    ::sync_file_range(out.fd(), off_t(written), off_t(batchBytes), SYNC_FILE_RANGE_WRITE);
-    written += batchBytes;
-    heads.clear();
-    pieces.clear();
-    batchBytes = 0;
-    return true;
-  };
-
+  // The live records in index order, one after the other. Those written
+  // already while the source was read stay where they are as long as they
+  // begin the sorted order; from the first record that differs, the rest
+  // are written (again) from the mapped source.
   std::string compacted;
   compacted.reserve(index_.size());
   std::vector<int64_t> ids;
   const double total = double(index_.size());
   uint64_t outPos = 0;
+  size_t inPlace = 0;
+  bool keeping = true;
   const std::vector<uint32_t> sortedOffsets = EntryOffsets();
   for (uint32_t n = 0; n < sortedOffsets.size(); ++n) {
     const uint32_t off = sortedOffsets[n];
@@ -390,18 +499,20 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
     progress.Update("Updating Records", "", double(off), total);
     const EntryView e = Entry(off);
     const char* bytes = reinterpret_cast<const char*>(index_.data()) + off;
-    if (e.kind() < kKindDeleted && e.chapterKey() > kReservedKeyMax && order[n] >= 4) {
+    if (Kept(e.kind(), e.chapterKey()) && order[n] >= 4) {
       const size_t record = order[n] - 4;
       const uint32_t length = recordLengths[record];
-      if (!pieces.empty() && (pieces.size() >= 2 * kBatchRecords || batchBytes + length > kBatchBytes) &&
-          !writeBatch())
-        return r;
-      const size_t h = heads.size();
-      heads.append(headers, record * kRecordHeaderSize, kRecordHeaderSize);
-      PutLE64(reinterpret_cast<uint8_t*>(&heads[h + kHdrWriteStamp]), uint64_t(ctx_.ids.Make()));
-      pieces.push_back({nullptr, kRecordHeaderSize});
-      pieces.push_back({mapped.at(uint64_t(e.fileOffset()) + kRecordHeaderSize), length - kRecordHeaderSize});
-      batchBytes += length;
+      if (keeping && inPlace < streamed.size() && streamed[inPlace] == record) {
+        ++inPlace;
+      } else {
+        if (keeping) {
+          keeping = false;
+          written = outPos;
+        }
+        if (batchFull(length) && !writeBatch()) return r;
+        addRecord(&headers[record * kRecordHeaderSize], mapped.at(uint64_t(e.fileOffset()) + kRecordHeaderSize),
+                  length);
+      }
       const size_t at = compacted.size();
       compacted.append(bytes, e.length());
       PutLE64(reinterpret_cast<uint8_t*>(&compacted[at + kEntFileOffset]), outPos);
@@ -419,6 +530,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   if (::fstat(in.fd, &now) != 0 || now.st_size != st.st_size || now.st_mtim.tv_sec != st.st_mtim.tv_sec ||
       now.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
     return bad("changed while it was being read");
+  flusher.Stop();
   if (!out.Sync()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
   out.Close();
 
