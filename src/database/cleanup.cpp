@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -170,6 +171,115 @@ class Flusher {
   std::condition_variable wake_;
   std::vector<std::pair<uint64_t, uint64_t>> ranges_;
   bool stop_ = false;
+  std::thread thread_;
+};
+
+// A batch of records for WritePiecesAt: header, body, header, body..., the
+// headers in `heads`.
+struct Batch {
+  std::string heads;
+  std::vector<iovec> pieces;
+  uint64_t at = 0, bytes = 0;
+};
+
+// Writes the batches handed to it in order on a second thread, so the
+// thread that hands them over goes on reading and checking the source
+// meanwhile. Without a second thread each batch is written at once. Each
+// written batch goes to the flusher.
+class BatchWriter {
+ public:
+  BatchWriter(int fd, Flusher& flusher) : fd_(fd), flusher_(flusher) {
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~BatchWriter() { Stop(); }
+  BatchWriter(const BatchWriter&) = delete;
+  BatchWriter& operator=(const BatchWriter&) = delete;
+
+  // False once a write failed; error() then gives its errno. The batches
+  // are numbered from 1 in the order they are handed over.
+  bool Put(Batch&& batch) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (error_) return false;
+    ++put_;
+    if (!thread_.joinable()) {
+      lock.unlock();
+      const bool ok = Write(batch);
+      lock.lock();
+      if (!ok) error_ = errno ? errno : EIO;
+      done_ = put_;
+      return ok;
+    }
+    queue_.push_back(std::move(batch));
+    wake_.notify_one();
+    return true;
+  }
+  // The number of the last batch handed over.
+  uint64_t last() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return put_;
+  }
+  // Waits until the batches up to number `n` are written (the memory they
+  // point into may then change); false when one failed.
+  bool WaitFor(uint64_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this, n] { return done_ >= n || error_ || !thread_.joinable(); });
+    return !error_;
+  }
+  bool Wait() { return WaitFor(last()); }
+  int error() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+  }
+  // Ends the thread after the batch it is writing; the others are dropped.
+  void Stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      queue_.clear();
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  bool Write(Batch& b) {
+    for (size_t i = 0; i < b.pieces.size(); i += 2) b.pieces[i].iov_base = &b.heads[i / 2 * kRecordHeaderSize];
+    if (!WritePiecesAt(fd_, b.pieces, b.at)) return false;
+    flusher_.Written(b.at, b.bytes);
+    return true;
+  }
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      Batch b = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      const bool ok = Write(b);
+      const int error = ok ? 0 : errno ? errno : EIO;
+      lock.lock();
+      ++done_;
+      if (!ok && !error_) {
+        error_ = error;
+        queue_.clear();
+      }
+      idle_.notify_all();
+    }
+  }
+
+  int fd_;
+  Flusher& flusher_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Batch> queue_;
+  uint64_t put_ = 0, done_ = 0;
+  bool stop_ = false;
+  int error_ = 0;
   std::thread thread_;
 };
 
@@ -346,39 +456,58 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   File out = File::Open(OpenMode::Write, ctx_.files.recipe);
   if (!out.valid()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
   Flusher flusher(out.fd());
+  // The source is read through two windows in turn: while the records
+  // just read from one are being written, the next are read into the other.
+  FileWindow windows[2] = {FileWindow(in.fd, size, 4u << 20), FileWindow(in.fd, size, 4u << 20)};
+  int window = 0;
+  // Declared after the windows its batches may point into: on every path
+  // the writer stops before they go.
+  BatchWriter writer(out.fd(), flusher);
+  // The last batch pointing into each window.
+  uint64_t lastBatchIn[2] = {0, 0};
   constexpr size_t kBatchRecords = 512, kBatchBytes = 8u << 20;
-  std::string heads;
-  heads.reserve(kBatchRecords * kRecordHeaderSize);
-  std::vector<iovec> pieces;
-  size_t batchBytes = 0;
+  Batch batch;
   uint64_t written = 0;
+  auto writeFailed = [&] {
+    const int error = writer.error();
+    // The kernel could not read the mapped source: a read error, or the
+    // file shrank meanwhile.
+    if (error == EFAULT) fail(TakenFile::kUnreadable, EIO);
+    else fail(TakenFile::kWriteFailed, error, ctx_.files.recipe);
+    return false;
+  };
+  // Hands the batch to the writer.
   auto writeBatch = [&]() -> bool {
-    for (size_t i = 0; i < pieces.size(); i += 2) pieces[i].iov_base = &heads[i / 2 * kRecordHeaderSize];
-    if (!WritePiecesAt(out.fd(), pieces, written)) {
-      // The kernel could not read the mapped source: a read error, or the
-      // file shrank meanwhile.
-      if (errno == EFAULT) fail(TakenFile::kUnreadable, EIO);
-      else fail(TakenFile::kWriteFailed, errno, ctx_.files.recipe);
-      return false;
-    }
-    flusher.Written(written, batchBytes);
-    written += batchBytes;
-    heads.clear();
-    pieces.clear();
-    batchBytes = 0;
-    return true;
+    if (batch.pieces.empty()) return true;
+    batch.at = written;
+    written += batch.bytes;
+    const bool put = writer.Put(std::move(batch));
+    batch = Batch();
+    lastBatchIn[window] = writer.last();
+    return put || writeFailed();
+  };
+  // Hands the batch over and waits until all are written.
+  auto settle = [&]() -> bool { return writeBatch() && (writer.Wait() || writeFailed()); };
+  // Hands the batch over and turns to the other window once the batches
+  // pointing into it are written.
+  auto otherWindow = [&]() -> bool {
+    if (!writeBatch()) return false;
+    window = 1 - window;
+    return writer.WaitFor(lastBatchIn[window]) || writeFailed();
   };
   // Adds a record to the batch, its header (`header`) stamped anew.
   auto addRecord = [&](const char* header, const void* body, uint32_t length) {
-    const size_t h = heads.size();
-    heads.append(header, kRecordHeaderSize);
-    PutLE64(reinterpret_cast<uint8_t*>(&heads[h + kHdrWriteStamp]), uint64_t(ctx_.ids.Make()));
-    pieces.push_back({nullptr, kRecordHeaderSize});
-    pieces.push_back({const_cast<void*>(body), length - kRecordHeaderSize});
-    batchBytes += length;
+    if (batch.heads.empty()) batch.heads.reserve(kBatchRecords * kRecordHeaderSize);
+    const size_t h = batch.heads.size();
+    batch.heads.append(header, kRecordHeaderSize);
+    PutLE64(reinterpret_cast<uint8_t*>(&batch.heads[h + kHdrWriteStamp]), uint64_t(ctx_.ids.Make()));
+    batch.pieces.push_back({nullptr, kRecordHeaderSize});
+    batch.pieces.push_back({const_cast<void*>(body), length - kRecordHeaderSize});
+    batch.bytes += length;
   };
   auto batchFull = [&](uint32_t length) {
-    return !pieces.empty() && (pieces.size() >= 2 * kBatchRecords || batchBytes + length > kBatchBytes);
+    return !batch.pieces.empty() &&
+           (batch.pieces.size() >= 2 * kBatchRecords || batch.bytes + length > kBatchBytes);
   };
 
   // The index as a build from the file makes it, read in the same pass that
@@ -400,17 +529,14 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   std::string lastTitle = kReservedChapterNames[3];
   std::vector<uint32_t> streamed;
   {
-    FileWindow win(in.fd, size, 4u << 20);
     std::string title;
     uint64_t p = 0;
     for (uint32_t n = 0; p < size; ++n) {
       if (n % 256 == 0 && progress.LetEventsThrough()) return closing();
       progress.Update("Building Recipe Index", "", double(p), double(size));
-      // The batch points into the window: it is written before the window
-      // moves on.
-      if (!pieces.empty() && !win.Holds(p, kRecordHeaderSize) && !writeBatch()) return r;
-      const uint8_t* h = win.Get(p, kRecordHeaderSize);
-      if (!h && win.error()) return fail(TakenFile::kUnreadable, win.error());
+      if (!windows[window].Holds(p, kRecordHeaderSize) && !otherWindow()) return r;
+      const uint8_t* h = windows[window].Get(p, kRecordHeaderSize);
+      if (!h && windows[window].error()) return fail(TakenFile::kUnreadable, windows[window].error());
       if (!h || !HasRecordMagic(h)) return bad(p == 0 ? "is not a recipe file" : "is damaged");
       const uint64_t length = GetLE32(h);
       if (length < kMinRecordSize) return bad("is damaged");
@@ -420,10 +546,14 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       const uint8_t kind = h[kHdrKind];
       const int64_t id = int64_t(GetLE64(h + kHdrRecordId)), key = int64_t(GetLE64(h + kHdrChapterKey));
       if (kind != kKindDeleted) {
-        if (!pieces.empty() && (!win.Holds(p, size_t(length)) || batchFull(uint32_t(length))) && !writeBatch())
+        if (!windows[window].Holds(p, size_t(length))) {
+          if (!otherWindow()) return r;
+        } else if (batchFull(uint32_t(length)) && !writeBatch()) {
           return r;
+        }
         // The whole record in the window, for the walk over its fields and
         // for the write.
+        FileWindow& win = windows[window];
         const uint8_t* bytes = win.Get(p, size_t(length));
         if (!bytes) return fail(TakenFile::kUnreadable, win.error() ? win.error() : EIO);
         title.clear();
@@ -457,8 +587,9 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       }
       p += length;
     }
-    if (win.error()) return fail(TakenFile::kUnreadable, win.error());
-    if (!pieces.empty() && !writeBatch()) return r;
+    for (const FileWindow& w : windows)
+      if (w.error()) return fail(TakenFile::kUnreadable, w.error());
+    if (!settle()) return r;
   }
   // Sorted, with the lists built on it as a build from the file leaves
   // them: the clean-up copies the entries with the flags the lists set.
@@ -523,7 +654,8 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       compacted.append(bytes, e.length());
     }
   }
-  if (!pieces.empty() && !writeBatch()) return r;
+  if (!settle()) return r;
+  writer.Stop();
   // A source changed in place meanwhile may have given other bytes than
   // the first pass saw.
   struct stat now;
