@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -389,8 +390,25 @@ struct Token {
 };
 
 // The page as tags and texts; comments, scripts and styles are left out.
+// Whether `tag` begins with `lower` (given in lower case), any case.
+bool StartsNoCase(std::string_view tag, std::string_view lower) {
+  if (tag.size() < lower.size()) return false;
+  for (size_t k = 0; k < lower.size(); ++k)
+    if (textops::LowerAsciiChar(tag[k]) != lower[k]) return false;
+  return true;
+}
+
+// Whether `tag` opens a `name` element (given in lower case), without
+// building its name.
+bool Opens(std::string_view tag, std::string_view name) {
+  if (tag.size() < name.size() + 2 || tag[0] != '<' || !StartsNoCase(tag.substr(1), name)) return false;
+  const char next = tag[name.size() + 1];
+  return next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' || next == '\r';
+}
+
 std::vector<Token> Tokenize(std::string_view page) {
   std::vector<Token> out;
+  out.reserve(page.size() / 64);
   size_t i = 0;
   while (i < page.size()) {
     size_t lt = page.find('<', i);
@@ -406,8 +424,7 @@ std::vector<Token> Tokenize(std::string_view page) {
     std::string_view tag = page.substr(lt, gt - lt + 1);
     out.push_back({true, tag});
     i = gt + 1;
-    const std::string head = textops::LowerAscii(tag.substr(0, std::min<size_t>(tag.size(), 7)));
-    const char* close = head.rfind("<script", 0) == 0 ? "</script" : head.rfind("<style", 0) == 0 ? "</style" : nullptr;
+    const char* close = StartsNoCase(tag, "<script") ? "</script" : StartsNoCase(tag, "<style") ? "</style" : nullptr;
     if (close) {
       size_t end = FindNoCase(page, close, i);
       i = end == std::string_view::npos ? page.size() : end;
@@ -516,12 +533,33 @@ bool BlockTag(const std::string& name) {
   return false;
 }
 
-// The texts inside (open, end), with a line break at block tags.
+// A control among the text: a button, a form field, or a link that is an
+// action on the item ("Add to shopping list") rather than part of its text.
+bool Control(std::string_view tag, const std::string& name) {
+  if (name == "button" || name == "select" || name == "textarea") return true;
+  if (name != "a" && name != "span") return false;
+  if (textops::LowerAscii(Attr(tag, "role")) == "button") return true;
+  if (name != "a") return false;
+  const std::string what = textops::LowerAscii(Attr(tag, "title") + " " + Attr(tag, "aria-label"));
+  if (what.find("add to ") != std::string::npos) return true;
+  const std::string cls = textops::LowerAscii(Attr(tag, "class"));
+  for (const char* w : {"shopping_list", "shopping-list", "add-to-", "add_to_"})
+    if (cls.find(w) != std::string::npos) return true;
+  return false;
+}
+
+// The texts inside (open, end), with a line break at block tags; controls
+// leave nothing.
 std::string ElementText(const std::vector<Token>& t, size_t open, size_t end) {
   std::string out;
   for (size_t j = open + 1; j < end && j < t.size(); ++j) {
     if (t[j].tag) {
-      if (BlockTag(TagName(t[j].raw))) out += '\n';
+      const std::string name = TagName(t[j].raw);
+      if (!Closing(t[j].raw) && Control(t[j].raw, name)) {
+        j = std::max(j, ElementEnd(t, j, end));
+        continue;
+      }
+      if (BlockTag(name)) out += '\n';
     } else {
       out.append(t[j].raw.data(), t[j].raw.size());
     }
@@ -674,12 +712,21 @@ const char* const kIngredientWords[] = {"ingredients",  "ingredientes", "ingredi
                                         "ingredienser", "zutaten",      "ingredience", "suroviny",
                                         "hozzavalok",   "ainekset",     "sastojci",    "malzemeler"};
 
-// The length of the ingredients word `key` begins with, followed by its
-// end or a blank; 0 when none.
+// The length of a leading article and its blank ("les ingredients", "the
+// ingredients"), 0 when there is none.
+size_t ArticleLength(const std::string& key) {
+  for (const char* a : {"the ", "les ", "los ", "las ", "die ", "de ", "het ", "gli ", "os ", "as "})
+    if (key.rfind(a, 0) == 0) return std::strlen(a);
+  return 0;
+}
+
+// The length of the ingredients word `key` begins with (after an article),
+// followed by its end or a blank; 0 when none.
 size_t IngredientWord(const std::string& key) {
+  const size_t from = ArticleLength(key);
   for (const char* w : kIngredientWords) {
     const size_t n = std::strlen(w);
-    if (key.rfind(w, 0) == 0 && (key.size() == n || key[n] == ' ')) return n;
+    if (key.compare(from, n, w) == 0 && (key.size() == from + n || key[from + n] == ' ')) return from + n;
   }
   return 0;
 }
@@ -707,6 +754,7 @@ std::string GroupName(std::string_view heading) {
     while (at < s.size() && s[at] != ' ' && s[at] != '\t' && s[at] != '\n') ++at;
     return std::string(textops::TrimControl(std::string_view(s).substr(at)));
   };
+  if (ArticleLength(HeadingKey(text)) > 0) text = rest(text);
   text = rest(text);
   const std::string next = HeadingKey(text.substr(0, text.find(' ')));
   for (const char* w : {"for", "pour", "fur", "para", "per", "voor", "til"})
@@ -726,7 +774,8 @@ bool DirectionsHeading(const std::string& key) {
       "anleitung",    "preparacion",     "preparazione", "procedimento", "procedimiento", "modo de preparo",
       "modo de preparacao", "bereiding", "werkwijze",   "instructies",  "etapes",      "elaboracion",
       "instrucciones", "gor sa har",     "tillagning",  "fremgangsmade", "fremgangsmate", "valmistus",
-      "postup",       "elkeszites",      "priprema",    "hazirlanisi",  "mode operatoire"};
+      "postup",       "elkeszites",      "priprema",    "hazirlanisi",  "mode operatoire", "realisation",
+      "deroulement",  "descriptif de la recette"};
   for (const char* w : kStarts)
     if (key.rfind(w, 0) == 0) return true;
   return key.find("how to make") != std::string::npos;
@@ -898,11 +947,38 @@ std::string PageTitle(const std::vector<Token>& t) {
 
 }  // namespace
 
+namespace {
+
+// The method of a page whose directions heading has a name of its own
+// ("Get started"): the list under the first heading after the ingredients,
+// when its items read as sentences. Empty otherwise.
+std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size_t from) {
+  for (size_t j = from; j < t.size() && j < from + 300; ++j) {
+    if (!t[j].tag || Closing(t[j].raw) || !HeadingTag(TagName(t[j].raw))) continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    const std::string key = HeadingKey(ElementText(t, j, end));
+    for (const char* w : {"note", "tip", "comment", "nutrition", "related", "review", "share", "you may", "more"})
+      if (key.rfind(w, 0) == 0) return {};
+    size_t next = end;
+    std::vector<std::string> items = ListAfter(t, end, next);
+    size_t sentences = 0, letters = 0;
+    for (const std::string& item : items) {
+      letters += item.size();
+      if (item.back() == '.' || item.back() == '!' || item.find(". ") != std::string::npos) ++sentences;
+    }
+    if (items.empty() || 2 * sentences < items.size() || letters < 25 * items.size()) return {};
+    return items;
+  }
+  return {};
+}
+
+}  // namespace
+
 bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
   const std::vector<Token> t = Tokenize(page);
   PageRecipe got;
   got.from = "headings";
-  size_t i = 0;
+  size_t i = 0, afterIngredients = 0;
   // Ingredients: the list after each ingredient heading, until the
   // directions begin; a group's heading stands before its lines.
   for (; i < t.size(); ++i) {
@@ -917,7 +993,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     if (items.empty()) continue;
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
     for (std::string& item : items) got.ingredients.push_back(std::move(item));
-    i = next;
+    i = afterIngredients = next;
   }
   // Directions: the list after the heading, or else the paragraphs that
   // follow it up to the next heading that is neither a step label nor
@@ -955,6 +1031,8 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     if (std::none_of(got.steps.begin(), got.steps.end(), [](const PageStep& s) { return !s.heading; }))
       got.steps.clear();
   }
+  if (!got.ingredients.empty() && got.steps.empty())
+    for (std::string& s : StepsUnderNextHeading(t, afterIngredients)) got.steps.push_back({std::move(s), false});
   if (!got.Complete()) return false;
   got.name = PageTitle(t);
   out = std::move(got);
@@ -1064,6 +1142,135 @@ bool LumpedIngredients(const PageRecipe& r) {
 
 namespace {
 
+// A text's letters in lower case without accents, character references,
+// digits, blanks and punctuation: "1Zwiebel" and "1 Zwiebel" compare equal,
+// as do a step with and without its number label.
+std::string LetterKey(std::string_view text) {
+  std::string key;
+  for (const char c : FoldAccents(PageTextToAnsi(text)))
+    if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80) key += c;
+  return key;
+}
+
+// The items of the page list that carries `items` further: its first
+// items begin, one for one, with the given ones (the same text, or that
+// text continued), and it holds more items or half again as many letters.
+// Some sites publish only the first ingredients or steps, or only each
+// step's opening words, in their recipe data and the whole in the page.
+// Empty when no list does.
+std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::vector<std::string>& items) {
+  if (items.empty()) return {};
+  std::vector<std::string> keys;
+  size_t letters = 0;
+  for (const std::string& item : items) {
+    keys.push_back(LetterKey(item));
+    if (keys.back().empty()) return {};
+    letters += keys.back().size();
+  }
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (!t[j].tag || !(Opens(t[j].raw, "ul") || Opens(t[j].raw, "ol")) || Hidden(t[j].raw)) continue;
+    // Most lists on a page (menus, links) fail on their first item: only
+    // that one is read before the whole list.
+    size_t first = j + 1;
+    while (first < t.size() && !(t[first].tag && (Opens(t[first].raw, "li") || Opens(t[first].raw, "ul") ||
+                                                   Opens(t[first].raw, "ol"))))
+      ++first;
+    if (first >= t.size() || !Opens(t[first].raw, "li") ||
+        LetterKey(ElementText(t, first, ElementEnd(t, first, t.size()))).rfind(keys[0], 0) != 0)
+      continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    std::vector<std::string> list;
+    AddListItems(t, j, end, list);
+    if (list.size() >= keys.size()) {
+      size_t listLetters = 0;
+      bool carries = true;
+      for (size_t i = 0; i < keys.size() && carries; ++i) {
+        const std::string key = LetterKey(list[i]);
+        carries = key.rfind(keys[i], 0) == 0;
+        listLetters += key.size();
+      }
+      if (carries && (list.size() > keys.size() || 2 * listLetters >= 3 * letters)) return list;
+    }
+  }
+  return {};
+}
+
+// A list item's text without a step number glued to its first word
+// ("1Das Messer einsetzen." from a number label beside the text).
+std::string WithoutGluedNumber(std::string text) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits > 0 && digits <= 2 && digits < text.size() && std::isalpha(static_cast<unsigned char>(text[digits])))
+    text.erase(0, digits);
+  return text;
+}
+
+// Steps that are only short titles ("Cook the noodles") on a page that
+// shows each title with its text: each step becomes the page's block for
+// it, the outermost element that holds its title and no other step's. The
+// lines up to the title (a step number, the title) make its sub-heading.
+// False, with `steps` unchanged, unless every title is found in order with
+// a text of its own.
+bool StepsFromTitledBlocks(const std::vector<Token>& t, std::vector<PageStep>& steps) {
+  if (steps.size() < 2) return false;
+  std::vector<std::string> keys;
+  for (const PageStep& s : steps) {
+    keys.push_back(LetterKey(s.text));
+    if (s.heading || keys.back().empty() || keys.back().size() > 60) return false;
+  }
+  // Each title as the whole text between two tags, after the one before.
+  std::vector<size_t> at;
+  for (size_t k = 0; k < t.size() && at.size() < keys.size(); ++k)
+    if (!t[k].tag && t[k].raw.size() >= keys[at.size()].size() && t[k].raw.size() <= 400 &&
+        LetterKey(t[k].raw) == keys[at.size()])
+      at.push_back(k);
+  if (at.size() < keys.size()) return false;
+  std::vector<PageStep> out;
+  for (size_t i = 0; i < at.size(); ++i) {
+    const size_t after = i > 0 ? at[i - 1] + 1 : 0;
+    const size_t before = i + 1 < at.size() ? at[i + 1] : t.size();
+    size_t open = at[i], end = at[i];
+    for (size_t j = at[i]; j-- > after && at[i] - j < 300;) {
+      if (!t[j].tag || Closing(t[j].raw)) continue;
+      const size_t e = ElementEnd(t, j, before);
+      if (e > at[i] && e < before) open = j, end = e;
+    }
+    if (open == at[i]) return false;
+    const std::vector<std::string> lines = Paragraphs(ElementText(t, open, end));
+    size_t title = 0;
+    while (title < lines.size() && LetterKey(lines[title]).find(keys[i]) == std::string::npos) ++title;
+    if (title + 1 >= lines.size()) return false;
+    std::string heading;
+    for (size_t l = 0; l <= title; ++l) heading += (l ? " " : "") + lines[l];
+    out.push_back({heading, true});
+    for (size_t l = title + 1; l < lines.size(); ++l) out.push_back({lines[l], false});
+  }
+  steps = std::move(out);
+  return true;
+}
+
+// Recipe data whose ingredients or steps the page itself shows in full:
+// the page's list, or its titled step blocks, replace the data's.
+void TakeFullerPageLists(std::string_view page, PageRecipe& r) {
+  const std::vector<Token> t = Tokenize(page);
+  std::vector<std::string> ingredients = ListCarryingOn(t, r.ingredients);
+  if (!ingredients.empty()) r.ingredients = std::move(ingredients);
+  if (std::any_of(r.steps.begin(), r.steps.end(), [](const PageStep& s) { return s.heading; })) return;
+  std::vector<std::string> texts;
+  for (const PageStep& s : r.steps) texts.push_back(s.text);
+  std::vector<std::string> steps = ListCarryingOn(t, texts);
+  if (steps.empty()) {
+    StepsFromTitledBlocks(t, r.steps);
+    return;
+  }
+  r.steps.clear();
+  for (std::string& s : steps) r.steps.push_back({WithoutGluedNumber(std::move(s)), false});
+}
+
+}  // namespace
+
+namespace {
+
 // A page that declares a Latin-1 or Windows-1252 charset and is not UTF-8:
 // its recipe data is in single bytes, which the JSON reader refuses and the
 // text path would turn into '?'. A page labelled so but written in UTF-8
@@ -1098,6 +1305,7 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
       continue;
     }
     if (r.Complete() && !LumpedIngredients(r)) {
+      TakeFullerPageLists(page, r);
       out = std::move(r);
       return true;
     }

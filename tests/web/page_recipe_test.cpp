@@ -247,6 +247,19 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "</body></html>",
        "Fruit Skewers", {"1 C strawberries", "8 skewers", "For dip:", "1/4 C yogurt", "1 Tbsp honey"},
        {"1 Thread the fruit.", "2 Serve."}},
+      {"a heading with its article, a method heading of another name",
+       "<html><body><h1>Cr&ecirc;pe savoyarde</h1><h2>Les ingr&eacute;dients</h2><select><option>6</option></select>"
+       "<ul><li><span>Lait : </span><span>25 cl</span></li><li><span>Gros sel : </span><span>5 g</span></li></ul>"
+       "<h2>Descriptif de la recette</h2><ul><li><span>1. LA P&Acirc;TE</span><p>Fouetter.</p></li>"
+       "<li><span>2. LA GARNITURE</span><p>Garnir.</p></li></ul></body></html>",
+       "Cr&ecirc;pe savoyarde", {"Lait : 25 cl", "Gros sel : 5 g"},
+       {"1. LA P&Acirc;TE Fouetter.", "2. LA GARNITURE Garnir."}},
+      {"a method under a heading of a name of its own",
+       "<html><body><h1>Banh Mi</h1><h2><span>Ingredients</span></h2><ol><li>100g tofu</li><li>1 baguette</li></ol>"
+       "</div><div><h2><span>Get started</span></h2><div><ol><li>Slice the baguette in half.</li>"
+       "<li>Fry the tofu until golden. Allow to cool.</li></ol></div><h3>Share</h3><ul><li>Facebook</li></ul>"
+       "</body></html>",
+       "Banh Mi", {"100g tofu", "1 baguette"}, {"Slice the baguette in half.", "Fry the tofu until golden. Allow to cool."}},
       {"a group in Spanish",
        "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
        "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
@@ -272,13 +285,89 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
     }
     EXPECT_EQ(steps, c.steps);
   }
-  // Prose under the heading is no list of ingredients.
+  // The list under the next heading is no method unless its items read as
+  // sentences, and notes are not a method.
   PageRecipe r;
+  for (const char* page : {"<html><body><h2>Ingredients</h2><ul><li>1 egg</li><li>1 cup milk</li></ul><h2>Try these</h2>"
+                           "<ul><li>Pancakes</li><li>Waffles</li></ul></body></html>",
+                           "<html><body><h2>Ingredients</h2><ul><li>1 egg</li><li>1 cup milk</li></ul><h2>Notes</h2>"
+                           "<ul><li>Keeps for two days in the fridge.</li></ul></body></html>"})
+    EXPECT_FALSE(ReadPageRecipe(page, r)) << page;
+  // Prose under the heading is no list of ingredients.
   EXPECT_FALSE(ReadPageRecipe("<html><body><h2>Zutaten</h2><p>Mehl, Eier und Zucker sind alles, was man braucht, "
                               "wenn man an einem langen Sonntag einen einfachen Kuchen backen will, und dazu noch "
                               "etwas Geduld und ein warmer Ofen.</p><p>Mehr nicht.</p><h2>Zubereitung</h2>"
                               "<ol><li>Backen.</li></ol></body></html>",
                               r));
+}
+
+TEST(PageRecipe, RecipeDataShorterThanThePageTakesThePageLists) {
+  // The data holds the first two ingredients and each step's opening words;
+  // the page shows all of them in full (a step number glued to its text).
+  const std::string data =
+      "{\"@type\":\"Recipe\",\"name\":\"Gnocchi\",\"recipeIngredient\":[\"90 g Parmesan\",\"1Zwiebel\"],"
+      "\"recipeInstructions\":[{\"@type\":\"HowToStep\",\"text\":\"Cook the gnocchi\"},"
+      "{\"@type\":\"HowToStep\",\"text\":\"Serve\"}]}";
+  const std::string fuller = "<html><head><script type=\"application/ld+json\">" + data +
+                             "</script></head><body><ul class=\"menu\"><li>Home</li></ul>"
+                             "<ol><li><span>1</span>Cook the gnocchi - Boil them in salted water for 3 minutes.</li>"
+                             "<li><span>2</span>Serve - Top with the <b>sauce</b>.</li></ol>"
+                             "<ul><li> 90 g Parmesan</li><li>1 Zwiebel</li><li>250 ml Milch</li></ul></body></html>";
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(fuller, r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"90 g Parmesan", "1 Zwiebel", "250 ml Milch"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Cook the gnocchi - Boil them in salted water for 3 minutes.");
+  EXPECT_EQ(r.steps[1].text, "Serve - Top with the sauce.");
+  // Lists that only repeat the data, or that begin elsewhere, leave it as it is.
+  const std::string others = "<html><head><script type=\"application/ld+json\">" + data +
+                             "</script></head><body><ul><li>90 g Parmesan</li><li>1 Zwiebel</li></ul>"
+                             "<ul><li>Salt</li><li>90 g Parmesan</li><li>1 Zwiebel</li></ul>"
+                             "<ol><li>Cook the gnocchi</li><li>Serve</li></ol></body></html>";
+  ASSERT_TRUE(ReadPageRecipe(others, r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"90 g Parmesan", "1Zwiebel"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Cook the gnocchi");
+  // Steps that are only titles; the page shows each in a block with its
+  // number and text. The block is the largest that holds one title only.
+  const std::string blocks = "<html><head><script type=\"application/ld+json\">" + data +
+                             "</script></head><body><div class=\"steps\"><h2>Instructions</h2>"
+                             "<div class=\"row\"><div><p>1</p><p class=\"head\">Cook the gnocchi</p>"
+                             "<div><p>Boil them.</p><ul><li>Drain.</li></ul></div></div></div>"
+                             "<div class=\"row\"><p class=\"head\">Serve</p><p>Top with the sauce.</p></div>"
+                             "</div><p>Comments</p></body></html>";
+  ASSERT_TRUE(ReadPageRecipe(blocks, r));
+  std::vector<std::string> texts;
+  for (const PageStep& step : r.steps) texts.push_back((step.heading ? "# " : "") + step.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"# 1 Cook the gnocchi", "Boil them.", "Drain.", "# Serve",
+                                             "Top with the sauce."}));
+  // A title the page lacks leaves the data's steps.
+  std::string missing = blocks;
+  missing.replace(missing.find(">Serve<"), 7, ">Plate<");
+  ASSERT_TRUE(ReadPageRecipe(missing, r));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[1].text, "Serve");
+}
+
+TEST(PageRecipe, ControlsInsideItemsLeaveNoText) {
+  // Buttons and "add to list" links beside each ingredient, in a list under
+  // a heading and in microdata items; a link that is the ingredient's own
+  // name stays.
+  const std::string headings = R"(<html><body><h1>Chicken &amp; Biscuits</h1><h4><span>Ingredients</span></h4>
+    <ul><li>3 <a href="#" class="ingredient">chicken breasts</a>, diced <a href="#" class="to_shopping_list to_list"
+      title="Add to shopping list" rel="3 chicken breasts">shopping list</a></li>
+    <li>salt, to taste <button type="button">Add</button></li>
+    <li>1 can biscuits <a href="#" aria-label="Add to cart">+ cart</a><span role="button">Swap</span></li></ul>
+    <h4><span>How to make it</span></h4><ul><li>Cook on high.</li></ul></body></html>)";
+  const std::string microdata = R"(<div itemscope itemtype="https://schema.org/Recipe"><h1 itemprop="name">Soup</h1>
+    <ul><li itemprop="recipeIngredient">2 cups <a href="/leeks">leeks</a> <a class="btn add-to-list" href="#">Add to
+      list</a></li><li itemprop="recipeIngredient"><select><option>1</option></select>1 potato</li></ul>
+    <div itemprop="recipeInstructions"><p>Simmer.</p></div></div>)";
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(headings, r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"3 chicken breasts, diced", "salt, to taste", "1 can biscuits"}));
+  ASSERT_TRUE(ReadPageRecipe(microdata, r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"2 cups leeks", "1 potato"}));
 }
 
 TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
