@@ -113,51 +113,73 @@ struct Descriptor {
   }
 };
 
+// A second thread that waits under `mutex` for work its owner hands it.
+// When it cannot be started, running() is false and the owner does the
+// work itself.
+struct HelperThread {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread thread;
+
+  template <class Work>
+  void Start(Work work) {
+    try {
+      thread = std::thread(std::move(work));
+    } catch (const std::system_error&) {
+    }
+  }
+  bool running() const { return thread.joinable(); }
+  // Ends the thread after the work in hand; `drop` runs under the lock
+  // first, to give up what was not begun.
+  template <class Drop>
+  void Stop(Drop drop) {
+    if (!running()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+      drop();
+    }
+    wake.notify_one();
+    thread.join();
+  }
+};
+
 // Starts the disk on each written range from a second thread, so the
 // thread that copies does not also do the file system's share of the
 // writing; the sync at the end then has little left to wait for. Ranges
-// not started when it stops are left to that sync. Without a second thread
-// each range is started at once.
+// not started when it stops are left to that sync.
 class Flusher {
  public:
   explicit Flusher(int fd) : fd_(fd) {
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-    }
+    helper_.Start([this] { Run(); });
   }
   ~Flusher() { Stop(); }
   Flusher(const Flusher&) = delete;
   Flusher& operator=(const Flusher&) = delete;
 
   void Written(uint64_t at, uint64_t count) {
-    if (!thread_.joinable()) {
+    if (!helper_.running()) {
       ::sync_file_range(fd_, off_t(at), off_t(count), SYNC_FILE_RANGE_WRITE);
       return;
     }
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<std::mutex> lock(helper_.mutex);
       ranges_.push_back({at, count});
     }
-    wake_.notify_one();
+    helper_.wake.notify_one();
   }
   void Stop() {
-    if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
+    helper_.Stop([] {});
   }
 
  private:
   void Run() {
     std::vector<std::pair<uint64_t, uint64_t>> taken;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(helper_.mutex);
     for (;;) {
-      wake_.wait(lock, [this] { return stop_ || !ranges_.empty(); });
-      if (stop_) return;
+      helper_.wake.wait(lock, [this] { return helper_.stop || !ranges_.empty(); });
+      if (helper_.stop) return;
       taken.swap(ranges_);
       lock.unlock();
       for (const auto& [at, count] : taken) ::sync_file_range(fd_, off_t(at), off_t(count), SYNC_FILE_RANGE_WRITE);
@@ -167,11 +189,8 @@ class Flusher {
   }
 
   int fd_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
   std::vector<std::pair<uint64_t, uint64_t>> ranges_;
-  bool stop_ = false;
-  std::thread thread_;
+  HelperThread helper_;
 };
 
 // A batch of records for WritePiecesAt: header, body, header, body..., the
@@ -184,15 +203,11 @@ struct Batch {
 
 // Writes the batches handed to it in order on a second thread, so the
 // thread that hands them over goes on reading and checking the source
-// meanwhile. Without a second thread each batch is written at once. Each
-// written batch goes to the flusher.
+// meanwhile. Each written batch goes to the flusher.
 class BatchWriter {
  public:
   BatchWriter(int fd, Flusher& flusher) : fd_(fd), flusher_(flusher) {
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-    }
+    helper_.Start([this] { Run(); });
   }
   ~BatchWriter() { Stop(); }
   BatchWriter(const BatchWriter&) = delete;
@@ -201,48 +216,42 @@ class BatchWriter {
   // False once a write failed; error() then gives its errno. The batches
   // are numbered from 1 in the order they are handed over.
   bool Put(Batch&& batch) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(helper_.mutex);
     if (error_) return false;
     ++put_;
-    if (!thread_.joinable()) {
+    if (!helper_.running()) {
       lock.unlock();
       const bool ok = Write(batch);
+      const int error = ok ? 0 : errno ? errno : EIO;
       lock.lock();
-      if (!ok) error_ = errno ? errno : EIO;
+      error_ = error;
       done_ = put_;
       return ok;
     }
     queue_.push_back(std::move(batch));
-    wake_.notify_one();
+    helper_.wake.notify_one();
     return true;
   }
   // The number of the last batch handed over.
   uint64_t last() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(helper_.mutex);
     return put_;
   }
   // Waits until the batches up to number `n` are written (the memory they
   // point into may then change); false when one failed.
   bool WaitFor(uint64_t n) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this, n] { return done_ >= n || error_ || !thread_.joinable(); });
+    std::unique_lock<std::mutex> lock(helper_.mutex);
+    written_.wait(lock, [this, n] { return done_ >= n || error_ || !helper_.running(); });
     return !error_;
   }
   bool Wait() { return WaitFor(last()); }
   int error() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(helper_.mutex);
     return error_;
   }
   // Ends the thread after the batch it is writing; the others are dropped.
   void Stop() {
-    if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-      queue_.clear();
-    }
-    wake_.notify_one();
-    thread_.join();
+    helper_.Stop([this] { queue_.clear(); });
   }
 
  private:
@@ -253,10 +262,10 @@ class BatchWriter {
     return true;
   }
   void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(helper_.mutex);
     for (;;) {
-      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
+      helper_.wake.wait(lock, [this] { return helper_.stop || !queue_.empty(); });
+      if (helper_.stop) return;
       Batch b = std::move(queue_.front());
       queue_.pop_front();
       lock.unlock();
@@ -268,19 +277,17 @@ class BatchWriter {
         error_ = error;
         queue_.clear();
       }
-      idle_.notify_all();
+      written_.notify_all();
     }
   }
 
   int fd_;
   Flusher& flusher_;
-  std::mutex mutex_;
-  std::condition_variable wake_, idle_;
+  std::condition_variable written_;
   std::deque<Batch> queue_;
   uint64_t put_ = 0, done_ = 0;
-  bool stop_ = false;
   int error_ = 0;
-  std::thread thread_;
+  HelperThread helper_;
 };
 
 // True for a record the clean-up writes: live, in a chapter of the user's.
