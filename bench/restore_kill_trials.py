@@ -6,7 +6,7 @@ never a mixture of the two, and neither the staging folder nor the replaced
 files are left behind.
 
 usage: bench/restore_kill_trials.py [--cli build/src/app/pantrela-cli]
-       [--trials 30] [--old 4000] [--new 6000] [--seed N]
+       [--trials 30] [--old 4000] [--new 6000] [--seed N] [--cleaned]
 
 Not part of the test run; it prints its figures and exits 1 when a trial
 found a mixture or a failed command.
@@ -65,6 +65,8 @@ def main():
     ap.add_argument("--old", type=int, default=4000, help="recipes in the collection before")
     ap.add_argument("--new", type=int, default=6000, help="recipes in the backup")
     ap.add_argument("--seed", type=int, default=None)
+    ap.add_argument("--cleaned", action="store_true",
+                    help="restore a backup of the new collection cleaned up first (its records in index order)")
     a = ap.parse_args()
     seed = a.seed if a.seed is not None else int(time.time())
     rng = random.Random(seed)
@@ -91,6 +93,14 @@ def main():
         stick = os.path.join(work, "stick") + "/"
         rc, _, err = cli.run(new, "backup", stick)
         assert rc == 0, err
+        if a.cleaned:
+            # A restore cleans the collection up; its backup is then read in
+            # the order it is written in.
+            rc, _, err = cli.run(new, "restore", stick + "Pantrela/", "--yes")
+            assert rc == 0, err
+            shutil.rmtree(stick)
+            rc, _, err = cli.run(new, "backup", stick)
+            assert rc == 0, err
         backup = stick + "Pantrela/"
         outcomes = {"old": (cli.listing(old), state(old)), "new": (cli.listing(new), state(new))}
 

@@ -11,6 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "database/collection.h"
 #include "database/journal.h"
@@ -57,6 +62,14 @@ class Mapping {
   Mapping& operator=(const Mapping&) = delete;
   bool valid() const { return base_ != nullptr; }
   void* at(uint64_t offset) const { return base_ + offset; }
+  // Maps the whole file into the page tables in one go: far cheaper than
+  // the faults a gather of records in another order would take one by one.
+  // Only a hint; a file cut short meanwhile makes it stop early.
+  void Populate() const {
+#ifdef MADV_POPULATE_READ
+    ::madvise(base_, size_, MADV_POPULATE_READ);
+#endif
+  }
 
  private:
   char* base_ = nullptr;
@@ -99,6 +112,186 @@ struct Descriptor {
     if (fd >= 0) ::close(fd);
   }
 };
+
+// A second thread that waits under `mutex` for work its owner hands it.
+// When it cannot be started, running() is false and the owner does the
+// work itself.
+struct HelperThread {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread thread;
+
+  template <class Work>
+  void Start(Work work) {
+    try {
+      thread = std::thread(std::move(work));
+    } catch (const std::system_error&) {
+    }
+  }
+  bool running() const { return thread.joinable(); }
+  // Ends the thread after the work in hand; `drop` runs under the lock
+  // first, to give up what was not begun.
+  template <class Drop>
+  void Stop(Drop drop) {
+    if (!running()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+      drop();
+    }
+    wake.notify_one();
+    thread.join();
+  }
+};
+
+// Starts the disk on each written range from a second thread, so the
+// thread that copies does not also do the file system's share of the
+// writing; the sync at the end then has little left to wait for. Ranges
+// not started when it stops are left to that sync.
+class Flusher {
+ public:
+  explicit Flusher(int fd) : fd_(fd) {
+    helper_.Start([this] { Run(); });
+  }
+  ~Flusher() { Stop(); }
+  Flusher(const Flusher&) = delete;
+  Flusher& operator=(const Flusher&) = delete;
+
+  void Written(uint64_t at, uint64_t count) {
+    if (!helper_.running()) {
+      ::sync_file_range(fd_, off_t(at), off_t(count), SYNC_FILE_RANGE_WRITE);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(helper_.mutex);
+      ranges_.push_back({at, count});
+    }
+    helper_.wake.notify_one();
+  }
+  void Stop() {
+    helper_.Stop([] {});
+  }
+
+ private:
+  void Run() {
+    std::vector<std::pair<uint64_t, uint64_t>> taken;
+    std::unique_lock<std::mutex> lock(helper_.mutex);
+    for (;;) {
+      helper_.wake.wait(lock, [this] { return helper_.stop || !ranges_.empty(); });
+      if (helper_.stop) return;
+      taken.swap(ranges_);
+      lock.unlock();
+      for (const auto& [at, count] : taken) ::sync_file_range(fd_, off_t(at), off_t(count), SYNC_FILE_RANGE_WRITE);
+      taken.clear();
+      lock.lock();
+    }
+  }
+
+  int fd_;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges_;
+  HelperThread helper_;
+};
+
+// A batch of records for WritePiecesAt: header, body, header, body..., the
+// headers in `heads`.
+struct Batch {
+  std::string heads;
+  std::vector<iovec> pieces;
+  uint64_t at = 0, bytes = 0;
+};
+
+// Writes the batches handed to it in order on a second thread, so the
+// thread that hands them over goes on reading and checking the source
+// meanwhile. Each written batch goes to the flusher.
+class BatchWriter {
+ public:
+  BatchWriter(int fd, Flusher& flusher) : fd_(fd), flusher_(flusher) {
+    helper_.Start([this] { Run(); });
+  }
+  ~BatchWriter() { Stop(); }
+  BatchWriter(const BatchWriter&) = delete;
+  BatchWriter& operator=(const BatchWriter&) = delete;
+
+  // False once a write failed; error() then gives its errno. The batches
+  // are numbered from 1 in the order they are handed over.
+  bool Put(Batch&& batch) {
+    std::unique_lock<std::mutex> lock(helper_.mutex);
+    if (error_) return false;
+    ++put_;
+    if (!helper_.running()) {
+      lock.unlock();
+      const bool ok = Write(batch);
+      const int error = ok ? 0 : errno ? errno : EIO;
+      lock.lock();
+      error_ = error;
+      done_ = put_;
+      return ok;
+    }
+    queue_.push_back(std::move(batch));
+    helper_.wake.notify_one();
+    return true;
+  }
+  // The number of the last batch handed over.
+  uint64_t last() {
+    std::lock_guard<std::mutex> lock(helper_.mutex);
+    return put_;
+  }
+  // Waits until the batches up to number `n` are written (the memory they
+  // point into may then change); false when one failed.
+  bool WaitFor(uint64_t n) {
+    std::unique_lock<std::mutex> lock(helper_.mutex);
+    written_.wait(lock, [this, n] { return done_ >= n || error_ || !helper_.running(); });
+    return !error_;
+  }
+  bool Wait() { return WaitFor(last()); }
+  int error() {
+    std::lock_guard<std::mutex> lock(helper_.mutex);
+    return error_;
+  }
+  // Ends the thread after the batch it is writing; the others are dropped.
+  void Stop() {
+    helper_.Stop([this] { queue_.clear(); });
+  }
+
+ private:
+  bool Write(Batch& b) {
+    for (size_t i = 0; i < b.pieces.size(); i += 2) b.pieces[i].iov_base = &b.heads[i / 2 * kRecordHeaderSize];
+    if (!WritePiecesAt(fd_, b.pieces, b.at)) return false;
+    flusher_.Written(b.at, b.bytes);
+    return true;
+  }
+  void Run() {
+    std::unique_lock<std::mutex> lock(helper_.mutex);
+    for (;;) {
+      helper_.wake.wait(lock, [this] { return helper_.stop || !queue_.empty(); });
+      if (helper_.stop) return;
+      Batch b = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      const bool ok = Write(b);
+      const int error = ok ? 0 : errno ? errno : EIO;
+      lock.lock();
+      ++done_;
+      if (!ok && !error_) {
+        error_ = error;
+        queue_.clear();
+      }
+      written_.notify_all();
+    }
+  }
+
+  int fd_;
+  Flusher& flusher_;
+  std::condition_variable written_;
+  std::deque<Batch> queue_;
+  uint64_t put_ = 0, done_ = 0;
+  int error_ = 0;
+  HelperThread helper_;
+};
+
+// True for a record the clean-up writes: live, in a chapter of the user's.
+bool Kept(uint8_t kind, int64_t chapterKey) { return kind < kKindDeleted && chapterKey > kReservedKeyMax; }
 
 // True when the duplicate repair would find work in these record IDs: a
 // value equal to the one before it, the first compared with 0.
@@ -253,6 +446,76 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   if (size == 0) return bad("is empty");
   const Mapping mapped(in.fd, size);
   if (!mapped.valid()) return fail(TakenFile::kNotMappable, errno);
+  // Records out of order are gathered from the mapping. It is filled in on
+  // the second core while this one goes on checking the file; the thread is
+  // joined before the mapping goes, on every path.
+  struct Joined {
+    std::thread t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } populating;
+
+  // The staged recipe file, and the batches written to it: each write hands
+  // the kernel a batch of records, their headers with a new write stamp put
+  // in, their bodies straight from where the source is read or mapped.
+  DeleteFile(ctx_.files.recipe);
+  File out = File::Open(OpenMode::Write, ctx_.files.recipe);
+  if (!out.valid()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
+  Flusher flusher(out.fd());
+  // The source is read through two windows in turn: while the records
+  // just read from one are being written, the next are read into the other.
+  FileWindow windows[2] = {FileWindow(in.fd, size, 4u << 20), FileWindow(in.fd, size, 4u << 20)};
+  int window = 0;
+  // Declared after the windows its batches may point into: on every path
+  // the writer stops before they go.
+  BatchWriter writer(out.fd(), flusher);
+  // The last batch pointing into each window.
+  uint64_t lastBatchIn[2] = {0, 0};
+  constexpr size_t kBatchRecords = 512, kBatchBytes = 8u << 20;
+  Batch batch;
+  uint64_t written = 0;
+  auto writeFailed = [&] {
+    const int error = writer.error();
+    // The kernel could not read the mapped source: a read error, or the
+    // file shrank meanwhile.
+    if (error == EFAULT) fail(TakenFile::kUnreadable, EIO);
+    else fail(TakenFile::kWriteFailed, error, ctx_.files.recipe);
+    return false;
+  };
+  // Hands the batch to the writer.
+  auto writeBatch = [&]() -> bool {
+    if (batch.pieces.empty()) return true;
+    batch.at = written;
+    written += batch.bytes;
+    const bool put = writer.Put(std::move(batch));
+    batch = Batch();
+    lastBatchIn[window] = writer.last();
+    return put || writeFailed();
+  };
+  // Hands the batch over and waits until all are written.
+  auto settle = [&]() -> bool { return writeBatch() && (writer.Wait() || writeFailed()); };
+  // Hands the batch over and turns to the other window once the batches
+  // pointing into it are written.
+  auto otherWindow = [&]() -> bool {
+    if (!writeBatch()) return false;
+    window = 1 - window;
+    return writer.WaitFor(lastBatchIn[window]) || writeFailed();
+  };
+  // Adds a record to the batch, its header (`header`) stamped anew.
+  auto addRecord = [&](const char* header, const void* body, uint32_t length) {
+    if (batch.heads.empty()) batch.heads.reserve(kBatchRecords * kRecordHeaderSize);
+    const size_t h = batch.heads.size();
+    batch.heads.append(header, kRecordHeaderSize);
+    PutLE64(reinterpret_cast<uint8_t*>(&batch.heads[h + kHdrWriteStamp]), uint64_t(ctx_.ids.Make()));
+    batch.pieces.push_back({nullptr, kRecordHeaderSize});
+    batch.pieces.push_back({const_cast<void*>(body), length - kRecordHeaderSize});
+    batch.bytes += length;
+  };
+  auto batchFull = [&](uint32_t length) {
+    return !batch.pieces.empty() &&
+           (batch.pieces.size() >= 2 * kBatchRecords || batch.bytes + length > kBatchBytes);
+  };
 
   // The index as a build from the file makes it, read in the same pass that
   // checks the file is whole: records from offset 0 to its end, none cut
@@ -265,19 +528,22 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   std::vector<uint32_t> recordLengths;
   std::string headers;
   // A backup of a collection cleaned up before holds its records in index
-  // order already; the sort is then left out.
+  // order already: the sort is then left out, and the records are written
+  // in this same pass, from the bytes just read. `streamed` lists the
+  // records written so far, until one is found out of order.
   bool sorted = true;
   int64_t lastKey = 4;
   std::string lastTitle = kReservedChapterNames[3];
+  std::vector<uint32_t> streamed;
   {
-    FileWindow win(in.fd, size, 4u << 20);
     std::string title;
     uint64_t p = 0;
     for (uint32_t n = 0; p < size; ++n) {
       if (n % 256 == 0 && progress.LetEventsThrough()) return closing();
       progress.Update("Building Recipe Index", "", double(p), double(size));
-      const uint8_t* h = win.Get(p, kRecordHeaderSize);
-      if (!h && win.error()) return fail(TakenFile::kUnreadable, win.error());
+      if (!windows[window].Holds(p, kRecordHeaderSize) && !otherWindow()) return r;
+      const uint8_t* h = windows[window].Get(p, kRecordHeaderSize);
+      if (!h && windows[window].error()) return fail(TakenFile::kUnreadable, windows[window].error());
       if (!h || !HasRecordMagic(h)) return bad(p == 0 ? "is not a recipe file" : "is damaged");
       const uint64_t length = GetLE32(h);
       if (length < kMinRecordSize) return bad("is damaged");
@@ -287,6 +553,16 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       const uint8_t kind = h[kHdrKind];
       const int64_t id = int64_t(GetLE64(h + kHdrRecordId)), key = int64_t(GetLE64(h + kHdrChapterKey));
       if (kind != kKindDeleted) {
+        if (!windows[window].Holds(p, size_t(length))) {
+          if (!otherWindow()) return r;
+        } else if (batchFull(uint32_t(length)) && !writeBatch()) {
+          return r;
+        }
+        // The whole record in the window, for the walk over its fields and
+        // for the write.
+        FileWindow& win = windows[window];
+        const uint8_t* bytes = win.Get(p, size_t(length));
+        if (!bytes) return fail(TakenFile::kUnreadable, win.error() ? win.error() : EIO);
         title.clear();
         uint8_t flags = 0;
         RecordFieldCursor field(win, p + kRecordHeaderSize, p + length);
@@ -294,6 +570,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
           if (field.type() == kFieldTitle) title.assign(field.data().substr(0, kTitleWriteMax));
           else if (field.type() == kFieldPhoto) flags |= kFlagPhoto;
         }
+        const uint32_t record = uint32_t(recordFrom.size());
         recordFrom.push_back(p);
         recordLengths.push_back(uint32_t(length));
         headers.append(reinterpret_cast<const char*>(header), kRecordHeaderSize);
@@ -302,11 +579,24 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
           sorted = !SortsBefore(key, title, lastKey, lastTitle);
           lastKey = key;
           lastTitle.swap(title);
+          if (!sorted) {
+            try {
+              populating.t = std::thread([&mapped] { mapped.Populate(); });
+            } catch (const std::system_error&) {
+              // The gather then maps the file in as it goes.
+            }
+          }
+          if (sorted && Kept(kind, key)) {
+            addRecord(reinterpret_cast<const char*>(header), bytes + kRecordHeaderSize, uint32_t(length));
+            streamed.push_back(record);
+          }
         }
       }
       p += length;
     }
-    if (win.error()) return fail(TakenFile::kUnreadable, win.error());
+    for (const FileWindow& w : windows)
+      if (w.error()) return fail(TakenFile::kUnreadable, w.error());
+    if (!settle()) return r;
   }
   // Sorted, with the lists built on it as a build from the file leaves
   // them: the clean-up copies the entries with the flags the lists set.
@@ -329,43 +619,17 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   BuildChapterList();
   BuildRecipeList();
 
-  // The live records in index order, each with a new write stamp, written
-  // one after the other: each write hands the kernel a batch of records,
-  // their headers from the first pass with the stamp put in, their bodies
-  // straight from the mapped source.
-  DeleteFile(ctx_.files.recipe);
-  File out = File::Open(OpenMode::Write, ctx_.files.recipe);
-  if (!out.valid()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
-  constexpr size_t kBatchRecords = 512, kBatchBytes = 8u << 20;
-  std::string heads;
-  heads.reserve(kBatchRecords * kRecordHeaderSize);
-  std::vector<iovec> pieces;
-  size_t batchBytes = 0;
-  uint64_t written = 0;
-  auto writeBatch = [&]() -> bool {
-    for (size_t i = 0; i < pieces.size(); i += 2) pieces[i].iov_base = &heads[i / 2 * kRecordHeaderSize];
-    if (!WritePiecesAt(out.fd(), pieces, written)) {
-      // The kernel could not read the mapped source: a read error, or the
-      // file shrank meanwhile.
-      if (errno == EFAULT) fail(TakenFile::kUnreadable, EIO);
-      else fail(TakenFile::kWriteFailed, errno, ctx_.files.recipe);
-      return false;
-    }
-    // The disk starts on this batch while the next is put together; the
-    // sync at the end then has little left to wait for.
-    ::sync_file_range(out.fd(), off_t(written), off_t(batchBytes), SYNC_FILE_RANGE_WRITE);
-    written += batchBytes;
-    heads.clear();
-    pieces.clear();
-    batchBytes = 0;
-    return true;
-  };
-
+  // The live records in index order, one after the other. Those written
+  // already while the source was read stay where they are as long as they
+  // begin the sorted order; from the first record that differs, the rest
+  // are written (again) from the mapped source.
   std::string compacted;
   compacted.reserve(index_.size());
   std::vector<int64_t> ids;
   const double total = double(index_.size());
   uint64_t outPos = 0;
+  size_t inPlace = 0;
+  bool keeping = true;
   const std::vector<uint32_t> sortedOffsets = EntryOffsets();
   for (uint32_t n = 0; n < sortedOffsets.size(); ++n) {
     const uint32_t off = sortedOffsets[n];
@@ -373,18 +637,20 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
     progress.Update("Updating Records", "", double(off), total);
     const EntryView e = Entry(off);
     const char* bytes = reinterpret_cast<const char*>(index_.data()) + off;
-    if (e.kind() < kKindDeleted && e.chapterKey() > kReservedKeyMax && order[n] >= 4) {
+    if (Kept(e.kind(), e.chapterKey()) && order[n] >= 4) {
       const size_t record = order[n] - 4;
       const uint32_t length = recordLengths[record];
-      if (!pieces.empty() && (pieces.size() >= 2 * kBatchRecords || batchBytes + length > kBatchBytes) &&
-          !writeBatch())
-        return r;
-      const size_t h = heads.size();
-      heads.append(headers, record * kRecordHeaderSize, kRecordHeaderSize);
-      PutLE64(reinterpret_cast<uint8_t*>(&heads[h + kHdrWriteStamp]), uint64_t(ctx_.ids.Make()));
-      pieces.push_back({nullptr, kRecordHeaderSize});
-      pieces.push_back({mapped.at(uint64_t(e.fileOffset()) + kRecordHeaderSize), length - kRecordHeaderSize});
-      batchBytes += length;
+      if (keeping && inPlace < streamed.size() && streamed[inPlace] == record) {
+        ++inPlace;
+      } else {
+        if (keeping) {
+          keeping = false;
+          written = outPos;
+        }
+        if (batchFull(length) && !writeBatch()) return r;
+        addRecord(&headers[record * kRecordHeaderSize], mapped.at(uint64_t(e.fileOffset()) + kRecordHeaderSize),
+                  length);
+      }
       const size_t at = compacted.size();
       compacted.append(bytes, e.length());
       PutLE64(reinterpret_cast<uint8_t*>(&compacted[at + kEntFileOffset]), outPos);
@@ -395,13 +661,15 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       compacted.append(bytes, e.length());
     }
   }
-  if (!pieces.empty() && !writeBatch()) return r;
+  if (!settle()) return r;
+  writer.Stop();
   // A source changed in place meanwhile may have given other bytes than
   // the first pass saw.
   struct stat now;
   if (::fstat(in.fd, &now) != 0 || now.st_size != st.st_size || now.st_mtim.tv_sec != st.st_mtim.tv_sec ||
       now.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
     return bad("changed while it was being read");
+  flusher.Stop();
   if (!out.Sync()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
   out.Close();
 

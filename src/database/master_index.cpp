@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "database/record.h"
 #include "foundation/file.h"
@@ -125,7 +127,7 @@ std::vector<uint32_t> SortedEntryOrder(const ByteImage& image) {
     items.push_back(it);
   }
   const char* f = folded.data();
-  std::sort(items.begin(), items.end(), [f](const Item& a, const Item& b) {
+  const auto less = [f](const Item& a, const Item& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
@@ -135,7 +137,24 @@ std::vector<uint32_t> SortedEntryOrder(const ByteImage& image) {
       if (const int c = std::memcmp(f + a.folded, f + b.folded, common - 16)) return c < 0;
     if (a.length != b.length) return a.length < b.length;
     return a.position < b.position;
-  });
+  };
+  // A large index is sorted in two halves at once, on two cores, and then
+  // merged: no two items are equal (ties go by position), so the order is
+  // the one a single sort gives.
+  constexpr size_t kTwoHalvesFrom = 16384;
+  bool sorted = false;
+  if (items.size() >= kTwoHalvesFrom) {
+    const auto middle = items.begin() + std::ptrdiff_t(items.size() / 2);
+    try {
+      std::thread firstHalf([&] { std::sort(items.begin(), middle, less); });
+      std::sort(middle, items.end(), less);
+      firstHalf.join();
+      std::inplace_merge(items.begin(), middle, items.end(), less);
+      sorted = true;
+    } catch (const std::system_error&) {
+    }
+  }
+  if (!sorted) std::sort(items.begin(), items.end(), less);
   std::vector<uint32_t> out;
   out.reserve(items.size());
   for (const Item& it : items) out.push_back(it.position);
@@ -193,8 +212,7 @@ FileWindow::FileWindow(int fd, uint64_t fileSize, size_t windowSize)
 
 const uint8_t* FileWindow::Get(uint64_t offset, size_t count) {
   if (offset > size_ || count > size_ - offset) return nullptr;
-  if (offset >= start_ && offset - start_ <= have_ && count <= have_ - (offset - start_))
-    return buf_.data() + (offset - start_);
+  if (Holds(offset, count)) return buf_.data() + (offset - start_);
   size_t want = std::max(windowSize_, count);
   want = size_t(std::min<uint64_t>(want, size_ - offset));
   if (buf_.size() < want) buf_.resize(want);

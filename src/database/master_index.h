@@ -125,6 +125,11 @@ class FileWindow {
   // Pointer to `count` bytes at `offset`, or null when they are not all in the
   // file. Valid until the next call. Requests larger than the window grow it.
   const uint8_t* Get(uint64_t offset, size_t count);
+  // True when Get(offset, count) would give bytes already read, leaving the
+  // pointers it gave before valid.
+  bool Holds(uint64_t offset, size_t count) const {
+    return offset >= start_ && offset - start_ <= have_ && count <= have_ - (offset - start_);
+  }
   // Position of the next "QXRS" magic at or after `from`, or the file size.
   uint64_t FindMagic(uint64_t from);
   // The error number of the last failed read (0 when none): tells a read

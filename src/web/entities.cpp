@@ -23,8 +23,10 @@ struct EntityRow {
   std::string text;
 };
 
-// HTML names of the characters 160 to 255. Four of the stored keys are
-// misspelt and never match; their numeric and UTF-8 keys still do.
+// HTML names of the characters 160 to 255, as the table was first written:
+// four of them are misspelt. Those stay keys (text written for them still
+// decodes) and the right spelling is added beside each, so that "&Eacute;"
+// on a page is decoded instead of staying in the recipe as written.
 const char* const kLatinNames[96] = {
     "&nbsp;",   "&iexcl;",  "&cent;",   "&pound;",  "&curren;", "&yen;",    "&brvbar;", "&sect;",
     "&uml;",    "&copy;",   "&ordf;",   "&laquo;",  "&not;",    "&shy;",    "&reg;",    "&macr;",
@@ -38,6 +40,17 @@ const char* const kLatinNames[96] = {
     "&egrave;", "&eacute;", "&ecirc;",  "&euml;",   "&igrave;", "&iacute;", "&icirc;",  "&iuml;",
     "&eth;",    "&ntilde;", "&ograve;", "&oacute;", "&ocirc;",  "&otilde;", "&ouml;",   "&divide;",
     "&oslash;", "&ugrave;", "&uacute;", "&ucirc;",  "&uuml;",   "&yacute;", "&thorn;",  "&yuml;"};
+
+// The right key of each misspelt name above.
+const char* RightSpelling(unsigned cp) {
+  switch (cp) {
+    case 177: return "&plusmn;";
+    case 183: return "&middot;";
+    case 201: return "&Eacute;";
+    case 221: return "&Yacute;";
+    default: return nullptr;
+  }
+}
 
 std::string Hex2(unsigned v) {
   static const char* const kDigits = "0123456789ABCDEF";
@@ -79,7 +92,9 @@ std::vector<EntityRow> BuildRows() {
       case 190: text = "-3/4"; break;
       default: break;
     }
-    rows.push_back({{Numeric(cp), kLatinNames[cp - 160], Utf8Key(cp)}, text});
+    EntityRow r{{Numeric(cp), kLatinNames[cp - 160], Utf8Key(cp)}, text};
+    if (const char* right = RightSpelling(cp)) r.keys.push_back(right);
+    rows.push_back(r);
   }
   struct Wide {
     unsigned cp;
@@ -107,9 +122,9 @@ std::vector<EntityRow> BuildRows() {
     r.keys.push_back(Utf8Key(w.cp));
     rows.push_back(r);
   }
-  // Square bullets, known only by their UTF-8 bytes (the last key is stored
-  // misspelt and never matches).
-  rows.push_back({{"E296A0", "E296A1", "E296Ab"}, " "});
+  // Square bullets, known only by their UTF-8 bytes; the last key was first
+  // written with a lower-case digit, which no decoded sequence gives.
+  rows.push_back({{"E296A0", "E296A1", "E296Ab", "E296AA"}, " "});
   return rows;
 }
 

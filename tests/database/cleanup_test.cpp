@@ -130,7 +130,10 @@ std::pair<std::string, std::string> WithoutFreshValues(std::string recipes, std:
   auto blank = [&kept](std::string& bytes, size_t at) {
     if (!kept.count(int64_t(GetLE64(reinterpret_cast<const uint8_t*>(&bytes[at]))))) bytes.replace(at, 8, "<fresh->");
   };
-  for (size_t pos = 0; pos + 36 <= recipes.size(); pos += GetLE32(reinterpret_cast<const uint8_t*>(&recipes[pos]))) {
+  for (size_t pos = 0, length = 0; pos + 36 <= recipes.size(); pos += length) {
+    // A length too short to step over ends the walk (a damaged file).
+    length = GetLE32(reinterpret_cast<const uint8_t*>(&recipes[pos]));
+    if (length < 36) break;
     EXPECT_NE(GetLE64(reinterpret_cast<const uint8_t*>(&recipes[pos + 8])), 7u);  // a new write stamp
     recipes.replace(pos + 8, 8, "<stamp->");
     blank(recipes, pos + 16);
@@ -154,6 +157,22 @@ TEST_F(CleanupTest, CleanUpFromAnotherFileLeavesWhatACopyAndCleanUpLeave) {
                               RawRecord(11, 500, 3, {{1, "Deleted"}}) +
                               RawRecord(14, 500, 1, {{1, "Info"}, {3, "Text"}}) + RawChapter(500, "Mains") +
                               RawRecipe(10, 500, "stew", "beef") + RawRecipe(16, 500, "Stew");
+  // Larger files in index order, read in several pieces: records that
+  // cross from one piece into the next, one record larger than a piece, and
+  // one record out of place in the middle, after the records that keep their
+  // place and before those that move.
+  auto many = [&photo](int count, int bigAt, int misplacedAt) {
+    std::string bytes = RawChapter(500, "Mains");
+    for (int i = 0; i < count; ++i) {
+      const std::string n = std::to_string(10000 + i);
+      if (i == misplacedAt) bytes += RawRecipe(20000, 500, "Recipe 10100b", "late", std::string(1500, 'L'));
+      if (i == bigAt)
+        bytes += RawRecord(20001, 500, 0, {{1, "Recipe " + std::to_string(9999 + i) + "a"}, {5, photo + std::string(5 << 20, 'P')}});
+      if (i % 1000 == 999) bytes += RawRecord(20002 + i, 500, 3, {{1, "Deleted " + n}});
+      bytes += RawRecipe(1000 + i, 500, "Recipe " + n, "1 c " + n, std::string(1500 + i % 700, char('a' + i % 26)));
+    }
+    return bytes;
+  };
   const struct {
     const char* what;
     std::string bytes;
@@ -162,6 +181,9 @@ TEST_F(CleanupTest, CleanUpFromAnotherFileLeavesWhatACopyAndCleanUpLeave) {
       {"duplicate IDs and an ID of 0", common + RawRecipe(10, 500, "Stew again") + RawRecipe(0, 500, "No ID")},
       {"in index order", ordered},
       {"in index order but the last", ordered + RawRecipe(17, 500, "Apple pie")},
+      {"in index order over several reads", many(6000, -1, -1)},
+      {"in index order with a record larger than a read", many(3000, 1500, -1)},
+      {"in index order but one in the middle", many(6000, -1, 4000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

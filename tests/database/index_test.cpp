@@ -85,6 +85,33 @@ TEST(IndexOrder, FoldsAsciiLettersAndPutsShorterFirst) {
   EXPECT_EQ(keys, (std::vector<int64_t>{1, 4, 12345}));
 }
 
+// Large indexes are sorted in two halves that are then merged: the order is
+// the stable one SortsBefore gives, also for equal keys on either side of the
+// middle.
+TEST(IndexOrder, LargeIndexSortsAsOneStableSort) {
+  std::string image;
+  std::vector<std::pair<int64_t, std::string>> keys;
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int i = 0; i < 40000; ++i) {
+    // Few distinct titles, in both cases, some longer than 16 bytes.
+    std::string title = std::string(1 + next(20), "aAbB"[next(4)]) + (next(3) ? "" : "Stew");
+    const int64_t key = next(10) ? 500 : int64_t(1 + next(4));
+    AppendIndexEntry(image, 0, 0, i + 1, key, 0, title);
+    keys.emplace_back(key, title);
+  }
+  const ByteImage img(image);
+  std::vector<uint32_t> expected(keys.size());
+  for (uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
+  std::stable_sort(expected.begin(), expected.end(), [&keys](uint32_t a, uint32_t b) {
+    return SortsBefore(keys[a].first, keys[a].second, keys[b].first, keys[b].second);
+  });
+  EXPECT_EQ(SortedEntryOrder(img), expected);
+}
+
 class IndexDamageTest : public DbTest {
  protected:
   // A saved collection of one chapter and nine recipes.

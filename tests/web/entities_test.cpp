@@ -22,10 +22,10 @@ TEST(Entities, LookupKeysOfEveryKind) {
       {"E280A3", "\xB7"},    {"E280A5", ".."},        {"&hellip;", "..."},   {"E280A8", "\r"},
       {"&frasl;", "/"},      {"&trade;", "\x99"},     {"&frac13;", "-1/3"},  {"E2859E", "-7/8"},
       {"&#8542;", "-7/8"},   {"E296A0", " "},         {"E296A1", " "},
-      // Keys stored misspelt never match; the other keys of those rows do.
-      {"&plusmn;", ""},      {"&plusmn", "\xB1"},     {"&#177;", "\xB1"},    {"&middot;", ""},
-      {"C2B7", "\xB7"},      {"&Eacute;", ""},        {"&#201;", "\xC9"},    {"&Yacute;", ""},
-      {"&Yaccute;", "\xDD"}, {"C39D", "\xDD"},        {"E296AA", ""},        {"E296Ab", " "},
+      // Names first written misspelt: both the right and the old spelling match.
+      {"&plusmn;", "\xB1"},  {"&plusmn", "\xB1"},     {"&#177;", "\xB1"},    {"&middot;", "\xB7"},
+      {"C2B7", "\xB7"},      {"&Eacute;", "\xC9"},    {"&Eacute", "\xC9"},   {"&Yacute;", "\xDD"},
+      {"&Yaccute;", "\xDD"}, {"C39D", "\xDD"},        {"E296AA", " "},       {"E296Ab", " "},
       // No row, and matching is case-sensitive.
       {"&euro;", ""},        {"&#128;", ""},          {"&#9;", ""},          {"&AMP;", ""},
       {"c2bd", ""},
