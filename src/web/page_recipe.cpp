@@ -127,13 +127,6 @@ std::string PageTextToAnsi(std::string_view utf8) {
   // trailing bytes as Windows-1252 quotes and fractions and would cut them
   // apart.
   std::string text = LeftoverUtf8ToAnsi(WithoutTags(utf8), true);
-  // HTML names the shared entity table does not match ("&Eacute;pluchez")
-  // as the numbers it does.
-  if (text.find('&') != std::string::npos) {
-    static constexpr std::string_view kNames[][2] = {
-        {"&Eacute;", "&#201;"}, {"&Yacute;", "&#221;"}, {"&plusmn;", "&#177;"}, {"&middot;", "&#183;"}};
-    for (const auto& n : kNames) textops::ReplaceAll(text, n[0], n[1]);
-  }
   DecodeEntities(text);
   // Text encoded twice ("&amp;#39;") needs a second pass.
   if (text.find("&#") != std::string::npos || text.find("&amp;") != std::string::npos ||
