@@ -919,7 +919,10 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
   for (; j < t.size() && j < from + 600; ++j) {
     if (!t[j].tag) {
       if (DirectionsHeading(HeadingKey(t[j].raw))) break;
+      // Line breaks in the page's source are blanks; tags make the lines.
+      const size_t at = text.size();
       text.append(t[j].raw.data(), t[j].raw.size());
+      std::replace_if(text.begin() + long(at), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
       continue;
     }
     const std::string name = TagName(t[j].raw);
@@ -932,7 +935,9 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
       j = end;
       continue;
     }
-    if (BlockTag(name) || name == "td" || name == "th") text += '\n';
+    // A table row is one line: its amount and food cells side by side.
+    if (BlockTag(name)) text += '\n';
+    else if (name == "td" || name == "th") text += ' ';
   }
   next = j > from ? j - 1 : from;
   std::vector<std::string> lines;
@@ -941,6 +946,7 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
     size_t nl = text.find('\n', start);
     if (nl == std::string::npos) nl = text.size();
     std::string line(textops::TrimControl(std::string_view(text).substr(start, nl - start)));
+    CollapseSpaces(line);
     if (line.size() > 150 || lines.size() >= 80) return {};
     if (!line.empty()) lines.push_back(std::move(line));
     start = nl + 1;
@@ -1229,11 +1235,14 @@ std::vector<std::string> JsonLdBlocks(std::string_view page) {
 namespace {
 
 // All the ingredients in one line joined by commas ("125ml milk, 1 tsp
-// vinegar, 60ml oil, 100g sugar"): the page's own list is better.
+// vinegar, 60ml oil, 100g sugar"), lines cut apart at their commas, or one
+// bare word without an amount ("Chicken", a category rather than a list):
+// the page's own list is better.
 bool LumpedIngredients(const PageRecipe& r) {
   if (r.cutAtCommas) return true;
   if (r.ingredients.size() != 1) return false;
   const std::string& line = r.ingredients.front();
+  if (line.find_first_of(" 0123456789") == std::string::npos) return true;
   size_t commas = 0;
   for (size_t at = line.find(", "); at != std::string::npos; at = line.find(", ", at + 2)) ++commas;
   return commas >= 3;

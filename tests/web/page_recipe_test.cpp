@@ -453,6 +453,15 @@ TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
   EXPECT_EQ(r.ingredients.size(), 4u);
   EXPECT_EQ(r.ingredients[2], "1,5 TL Senf");
   ASSERT_EQ(r.steps.size(), 1u);
+  // One bare word as the data's ingredients, and the page's table whose
+  // cells stand on lines of their own in the source: a line for each row.
+  ASSERT_TRUE(ReadPageRecipe("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":"
+                             "\"Chicken\",\"recipeIngredient\":\"Chicken\",\"recipeInstructions\":[\"Roast.\"]}"
+                             "</script></head><body><h2>Ingredients</h2><table><tr>\n<td>\n  150ml\n</td>\n<td>\n"
+                             "  red wine\n</td></tr><tr><td>1</td><td>whole chicken</td></tr></table><h2>Method</h2>"
+                             "<p>Roast.</p></body></html>",
+                             r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"150ml red wine", "1 whole chicken"}));
   PageRecipe h;
   ASSERT_TRUE(ReadHeadingRecipe("<h2>Ingredients</h2><h3>Tofu tenders</h3><ul><li>tofu</li></ul><h3>Honey mustard"
                                 "</h3><ul><li>syrup</li></ul><h2>Directions</h2><ol><li>Cut.</li></ol>",
