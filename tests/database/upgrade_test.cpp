@@ -110,12 +110,14 @@ TEST_F(UpgradeTest, ConvertsRecipesInformationTextsChaptersAndPhotos) {
   EXPECT_EQ(PhotoType(rye->photo), "JPG");
   // Filed under the first chapter record of number 7.
   EXPECT_EQ(db.ChapterDisplayName(rye->chapter), "Breads");
+  // Each Find reads the records again: what `rye` points at goes.
+  const int64_t ryeChapter = rye->chapter;
   const Converted* notes = Find("Oven Notes");
   ASSERT_NE(notes, nullptr);
   EXPECT_EQ(notes->kind, kKindInfo);
   EXPECT_EQ(notes->directions, "Preheat well.");
   EXPECT_TRUE(notes->ingredients.empty());
-  EXPECT_EQ(notes->chapter, rye->chapter);
+  EXPECT_EQ(notes->chapter, ryeChapter);
   const Converted* soup = Find("Lost Soup");
   ASSERT_NE(soup, nullptr);
   EXPECT_EQ(soup->photo, jpeg);
