@@ -852,22 +852,56 @@ bool Hidden(std::string_view tag) {
 // The rank of a heading tag's name (2 for "h2"), 0 for other tags.
 int HeadingRank(const std::string& name) { return HeadingTag(name) ? name[1] - '0' : 0; }
 
-// The lists after an ingredients heading of rank `rank` (0 when it is not
-// an h1..h6), each one after its group's heading: one that starts with
-// "for" or ends with ":" ("For the base", "Frosting:"), or one of a lower
-// rank than the ingredients heading ("Tofu tenders" in an h3 under an h2).
-// The first list as ListAfter finds it, or group headings each followed by
-// a list, skipping hidden elements. Stops at any other heading or at text
-// between the lists.
-std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t from, size_t& next, int rank) {
+// One list of a section with the name of its group ("" for none).
+struct ListGroup {
+  std::string name;
   std::vector<std::string> items;
+  bool nameFromText = false;  // the name was a line of text, not a heading
+};
+
+// Whether a line of text between lists can name the next one ("Tortillas",
+// "Aioli Ingredients:"): short, no number, no sentence, and not a heading
+// that starts the method or a note.
+bool TextGroupName(const std::string& text) {
+  if (text.size() > 40 || text.find_first_of("0123456789") != std::string::npos) return false;
+  if (text.back() == '.' || text.back() == '!' || text.back() == '?') return false;
+  const std::string key = HeadingKey(text);
+  if (key.empty() || DirectionsHeading(key) || IngredientsHeading(key)) return false;
+  for (const char* w : {"note", "tip", "comment", "nutrition", "related", "review", "share", "you may", "more"})
+    if (key.rfind(w, 0) == 0) return false;
+  return true;
+}
+
+// The lists after a section heading of rank `rank` (0 when it is not an
+// h1..h6), each one after its group's name: a heading that starts with
+// "for" or ends with ":" ("For the base", "Frosting:"), one of a lower rank
+// than the section heading ("Tofu tenders" in an h3 under an h2), or a short
+// line of text ("Tortillas", "Rice Method:"). Hidden elements are skipped.
+// Stops at any other heading or at other text between the lists.
+std::vector<ListGroup> ListGroupsAfter(const std::vector<Token>& t, size_t from, size_t& next, int rank) {
+  std::vector<ListGroup> groups;
   std::string group;
-  bool grouped = false;
+  bool fromText = false;
   next = from;
   size_t last = from;
   for (size_t j = from; j < t.size() && j < last + 400; ++j) {
     if (!t[j].tag) {
-      if (!items.empty() && group.empty() && !textops::TrimControl(t[j].raw).empty()) break;
+      const std::string text(textops::TrimControl(t[j].raw));
+      if (text.empty() || text == ":") continue;
+      // A short line of text may name the next list; other text ends the
+      // lists (text before the first list is passed over).
+      if ((group.empty() || fromText) && TextGroupName(text)) {
+        if (!group.empty() && !groups.empty()) break;
+        group = text;
+        fromText = true;
+        while (!group.empty() && group.back() == ':') group.pop_back();
+        continue;
+      }
+      if (!groups.empty() && group.empty()) break;
+      if (groups.empty()) {
+        group.clear();
+        fromText = false;
+      }
       continue;
     }
     if (Closing(t[j].raw)) continue;
@@ -881,10 +915,11 @@ std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t f
       const std::string heading(textops::TrimControl(ElementText(t, j, end)));
       const std::string key = HeadingKey(heading);
       const bool named = key.rfind("for ", 0) == 0 || heading.back() == ':';
-      if (heading.empty() || !group.empty() || IngredientsHeading(key) || DirectionsHeading(key) ||
+      if (heading.empty() || (!group.empty() && !fromText) || IngredientsHeading(key) || DirectionsHeading(key) ||
           !(named || (rank > 0 && HeadingRank(name) > rank)))
         break;
       group = heading;
+      fromText = false;
       while (!group.empty() && group.back() == ':') group.pop_back();
       j = end;
       continue;
@@ -894,17 +929,44 @@ std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t f
     std::vector<std::string> list;
     AddListItems(t, j, end, list);
     if (!list.empty()) {
-      if (!group.empty()) items.push_back(group + ":");
-      grouped = grouped || !group.empty();
-      for (std::string& item : list) items.push_back(std::move(item));
+      groups.push_back({group, std::move(list), fromText && !group.empty()});
       next = end;
       last = end;
     }
     group.clear();
+    fromText = false;
     j = end;
   }
-  // A single list without a group heading: as ListAfter reads it.
-  if (!grouped) return ListAfter(t, from, next);
+  // Names taken from lines of text count only when two lists or more have
+  // them; otherwise the lists end before the first list such a line named.
+  const size_t named = size_t(std::count_if(groups.begin(), groups.end(), [](const ListGroup& g) { return g.nameFromText; }));
+  if (named < 2) {
+    for (size_t g = 0; g < groups.size(); ++g) {
+      if (!groups[g].nameFromText) continue;
+      if (g == 0) {
+        groups[g].name.clear();
+        groups[g].nameFromText = false;
+        continue;
+      }
+      groups.resize(g);
+      break;
+    }
+  }
+  return groups;
+}
+
+// The lists after an ingredients heading, each after its group's name, as
+// lines: a group's name as a line ending in ":". A single list without a
+// group name is read as ListAfter reads it.
+std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t from, size_t& next, int rank) {
+  const std::vector<ListGroup> groups = ListGroupsAfter(t, from, next, rank);
+  if (std::none_of(groups.begin(), groups.end(), [](const ListGroup& g) { return !g.name.empty(); }))
+    return ListAfter(t, from, next);
+  std::vector<std::string> items;
+  for (const ListGroup& g : groups) {
+    if (!g.name.empty()) items.push_back(g.name + ":");
+    for (const std::string& item : g.items) items.push_back(item);
+  }
   return items;
 }
 
@@ -1045,6 +1107,17 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
   for (; i < t.size() && got.steps.empty(); ++i) {
     if (t[i].tag || !DirectionsHeading(SectionKey(t[i].raw))) continue;
     size_t next = i;
+    // Lists of steps each under its part's name ("Rice Method:"), or the
+    // first list.
+    const int rank = i > 0 && t[i - 1].tag && !Closing(t[i - 1].raw) ? HeadingRank(TagName(t[i - 1].raw)) : 0;
+    const std::vector<ListGroup> parts = ListGroupsAfter(t, i + 1, next, rank);
+    if (parts.size() > 1 && std::all_of(parts.begin(), parts.end(), [](const ListGroup& g) { return !g.name.empty(); })) {
+      for (const ListGroup& part : parts) {
+        got.steps.push_back({part.name, true});
+        for (const std::string& step : part.items) got.steps.push_back({step, false});
+      }
+      break;
+    }
     for (std::string& s : ListAfter(t, i + 1, next)) got.steps.push_back({std::move(s), false});
     if (!got.steps.empty()) break;
     // A heading that names a part ("Method for the Filling") stays as its

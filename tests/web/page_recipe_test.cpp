@@ -527,6 +527,35 @@ TEST(PageRecipe, SingleByteCharsetPages) {
   }
 }
 
+// Lists each under a short line of text that names its part, as page
+// builders write them (bold text in a paragraph, not a heading).
+TEST(PageRecipe, ListsNamedByLinesOfText) {
+  const std::string page =
+      "<html><body><h1>Burrito</h1><p>SUPPLIES USED:</p><p>Skillet</p><p><span>INGREDIENTS:</span></p>"
+      "<p><span style=\"font-weight:700\">Tortillas</span></p><ul><li><p>2 cups flour</p></li><li>1 tsp salt</li></ul>"
+      "<div><br></div><p><span style=\"font-weight:700\">Rice</span></p><ul><li>1 cup rice</li></ul>"
+      "<p>Aioli Ingredients:</p><ul><li>1 cup mayonnaise</li></ul><p>INSTRUCTIONS:</p><p>Tortillas Method:</p>"
+      "<ol><li>Mix the flour.</li><li>Cook.</li></ol><p>Aioli Method</p><p>:</p><ol><li>Stir.</li></ol></body></html>";
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(page, r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"Tortillas:", "2 cups flour", "1 tsp salt", "Rice:", "1 cup rice",
+                                                     "Aioli Ingredients:", "1 cup mayonnaise"}));
+  ASSERT_EQ(r.steps.size(), 5u);
+  EXPECT_TRUE(r.steps[0].heading);
+  EXPECT_EQ(r.steps[0].text, "Tortillas Method");
+  EXPECT_EQ(r.steps[2].text, "Cook.");
+  EXPECT_TRUE(r.steps[3].heading);
+  EXPECT_EQ(r.steps[3].text, "Aioli Method");
+  // One such line alone after the list names no group: the ingredients end
+  // before it, and its list is not taken in.
+  ASSERT_TRUE(ReadPageRecipe("<html><body><h1>Soup</h1><h2>Ingredients</h2><ul><li>1 leek</li><li>1 l stock</li></ul>"
+                             "<p>Serving ideas</p><ul><li>bread</li></ul><h2>Method</h2><ol><li>Simmer.</li></ol>"
+                             "</body></html>",
+                             r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 leek", "1 l stock"}));
+  EXPECT_EQ(r.steps.size(), 1u);
+}
+
 // A page with neither recipe data nor headings: a list of amounts and the
 // paragraphs after it.
 TEST(PageRecipe, ListOfAmountsFollowedByParagraphs) {
