@@ -972,10 +972,12 @@ std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t f
 
 // The ingredient lines that follow a heading without a list of their own:
 // each paragraph, table row, list item or <br> line up to the directions
-// or the next heading, where a heading that starts with "for" or ends with
-// ":" names a group. Empty unless they look like ingredient lines: two or
-// more, none of them long. `next` gets the token before the stop.
-std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, size_t& next) {
+// or the next heading, where a heading that starts with "for", ends with
+// ":" or ranks below the section's heading (an h4 under an h3 "Ingredients";
+// `rank` 0 when that is no h1..h6) names a group. A footnote line ("* See
+// the tips") is left out. Empty unless they look like ingredient lines: two
+// or more, none of them long. `next` gets the token before the stop.
+std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, size_t& next, int rank) {
   std::string text;
   size_t j = from;
   for (; j < t.size() && j < from + 600; ++j) {
@@ -992,10 +994,25 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
       const size_t end = ElementEnd(t, j, t.size());
       const std::string heading(textops::TrimControl(ElementText(t, j, end)));
       const std::string key = HeadingKey(heading);
-      if (heading.empty() || (key.rfind("for ", 0) != 0 && heading.back() != ':')) break;
+      if (heading.empty() || IngredientsHeading(key) || DirectionsHeading(key) ||
+          !(key.rfind("for ", 0) == 0 || heading.back() == ':' || (rank > 0 && HeadingRank(name) > rank)))
+        break;
       text += '\n' + heading + (heading.back() == ':' ? "\n" : ":\n");
       j = end;
       continue;
+    }
+    // An amount whose unit the page's script writes from an attribute
+    // (<b data-unit="g">195</b>): the unit after the number.
+    if (!Closing(t[j].raw) && j + 1 < t.size() && !t[j + 1].tag &&
+        FindNoCase(t[j].raw, "unit=") != std::string_view::npos) {
+      std::string unit = Attr(t[j].raw, "data-unit");
+      if (unit.empty()) unit = Attr(t[j].raw, "data-primary-unit");
+      const std::string_view amount = textops::TrimControl(t[j + 1].raw);
+      if (!unit.empty() && !amount.empty() && amount.find_first_not_of("0123456789./, ") == std::string_view::npos) {
+        text += ' ' + std::string(amount) + ' ' + unit + ' ';
+        ++j;
+        continue;
+      }
     }
     // A table row is one line: its amount and food cells side by side.
     if (BlockTag(name)) text += '\n';
@@ -1010,7 +1027,7 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
     std::string line(textops::TrimControl(std::string_view(text).substr(start, nl - start)));
     CollapseSpaces(line);
     if (line.size() > 150 || lines.size() >= 80) return {};
-    if (!line.empty()) lines.push_back(std::move(line));
+    if (!line.empty() && line[0] != '*') lines.push_back(std::move(line));
     start = nl + 1;
   }
   if (lines.size() < 2) return {};
@@ -1095,8 +1112,14 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     size_t next = i;
     const int rank = i > 0 && t[i - 1].tag && !Closing(t[i - 1].raw) ? HeadingRank(TagName(t[i - 1].raw)) : 0;
     std::vector<std::string> items = GroupedListsAfter(t, i + 1, next, rank);
-    if (items.empty()) items = LinesAfter(t, i + 1, next);
+    if (items.empty()) items = LinesAfter(t, i + 1, next, rank);
     if (items.empty()) continue;
+    // The same lines once more (a copy of the card laid out for phones).
+    if (std::search(got.ingredients.begin(), got.ingredients.end(), items.begin(), items.end()) !=
+        got.ingredients.end()) {
+      i = next;
+      continue;
+    }
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
     for (std::string& item : items) got.ingredients.push_back(std::move(item));
     i = afterIngredients = next;

@@ -274,6 +274,17 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
        "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
        "Pizza", {"la masa:", "500 g harina"}, {"Amasar."}},
+      {"empty recipe data; lines in divs under a group heading of a lower rank, units in attributes, a "
+       "footnote and a second copy of the card",
+       "<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Soup\","
+       "\"recipeIngredient\":[],\"recipeInstructions\":[]}</script></head><body><h1>Soup</h1><div><h3>Ingredients</h3>"
+       "<h4>SOUP</h4><div><b data-primary-unit=\"g\">\n195 </b>&nbsp;<span>ham</span></div>"
+       "<div><b data-unit=\"tbsp\">2</b> <span>butter*</span></div><div><b>1</b> leek</div></div>"
+       "<span>* See the tips.</span><div class=\"mobile\"><h3>Ingredients</h3><h4>SOUP</h4>"
+       "<div><b data-primary-unit=\"g\">195</b>&nbsp;<span>ham</span></div><div><b data-unit=\"tbsp\">2</b> "
+       "<span>butter*</span></div><div><b>1</b> leek</div></div><h2>Method</h2><ol><li>Fry.</li></ol>"
+       "</body></html>",
+       "Soup", {"SOUP:", "195 g &nbsp;ham", "2 tbsp butter*", "1 leek"}, {"Fry."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
