@@ -974,8 +974,8 @@ std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t f
 // each paragraph, table row, list item or <br> line up to the directions
 // or the next heading, where a heading that starts with "for", ends with
 // ":" or ranks below the section's heading (an h4 under an h3 "Ingredients";
-// `rank` 0 when that is no h1..h6) names a group. A footnote line ("* See
-// the tips") is left out. Empty unless they look like ingredient lines: two
+// `rank` 0 when that is no h1..h6) names a group. Text bullets and footnote
+// lines ("* See the tips") at the end are left out. Empty unless they look like ingredient lines: two
 // or more, none of them long. `next` gets the token before the stop.
 std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, size_t& next, int rank) {
   std::string text;
@@ -1027,9 +1027,14 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
     std::string line(textops::TrimControl(std::string_view(text).substr(start, nl - start)));
     CollapseSpaces(line);
     if (line.size() > 150 || lines.size() >= 80) return {};
-    if (!line.empty() && line[0] != '*') lines.push_back(std::move(line));
+    // A bullet written as text ("• 1 cup salsa") is no part of the line.
+    for (std::string_view bullet : {"\xE2\x80\xA2", "\xC2\xB7", "&bull;", "&#8226;"})
+      if (line.starts_with(bullet)) line = std::string(textops::TrimControl(std::string_view(line).substr(bullet.size())));
+    if (!line.empty()) lines.push_back(std::move(line));
     start = nl + 1;
   }
+  // Footnotes to the lines' marks ("* See the tips") after them.
+  while (lines.size() > 1 && lines.back()[0] == '*' && lines.front()[0] != '*') lines.pop_back();
   if (lines.size() < 2) return {};
   return lines;
 }
@@ -1112,6 +1117,10 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     size_t next = i;
     const int rank = i > 0 && t[i - 1].tag && !Closing(t[i - 1].raw) ? HeadingRank(TagName(t[i - 1].raw)) : 0;
     std::vector<std::string> items = GroupedListsAfter(t, i + 1, next, rank);
+    // A list found past a method label in the text ("Directions:") is the
+    // method, not the ingredients.
+    for (size_t j = i + 1; j < next && !items.empty(); ++j)
+      if (!t[j].tag && DirectionsHeading(HeadingKey(t[j].raw))) items.clear();
     if (items.empty()) items = LinesAfter(t, i + 1, next, rank);
     if (items.empty()) continue;
     // The same lines once more (a copy of the card laid out for phones).

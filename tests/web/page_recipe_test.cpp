@@ -285,6 +285,12 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<span>butter*</span></div><div><b>1</b> leek</div></div><h2>Method</h2><ol><li>Fry.</li></ol>"
        "</body></html>",
        "Soup", {"SOUP:", "195 g &nbsp;ham", "2 tbsp butter*", "1 leek"}, {"Fry."}},
+      {"labels in paragraphs, bulleted lines, and the method's list after its label",
+       "<html><body><h1><span>Rice</span></h1><div><p><span>Ingredients:</span></p><div></div>"
+       "<p><span>\xE2\x80\xA2 1 bag rice</span></p><div></div><p><span>&bull; 3/4 cup salsa</span></p>"
+       "<p><span> </span></p><p><span>Directions: </span></p><ol><li><p>Heat the pan.</p></li>"
+       "<li><p>Add the rice.</p></li></ol></div></body></html>",
+       "Rice", {"1 bag rice", "3/4 cup salsa"}, {"Heat the pan.", "Add the rice."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
