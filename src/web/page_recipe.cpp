@@ -1250,6 +1250,72 @@ bool ReadUnheadedRecipe(std::string_view page, PageRecipe& out) {
   return false;
 }
 
+bool ReadClassedRecipe(std::string_view page, PageRecipe& out) {
+  const std::vector<Token> t = Tokenize(page);
+  auto classed = [&](size_t j, std::initializer_list<std::string_view> words) {
+    if (!t[j].tag || Closing(t[j].raw) || Hidden(t[j].raw) || FindNoCase(t[j].raw, "class") == std::string_view::npos)
+      return false;
+    const std::string cls = textops::LowerAscii(Attr(t[j].raw, "class"));
+    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return HasWord(cls, w); });
+  };
+  // An item's texts on one line; pieces the page sets apart by tags alone
+  // ("<b>sugar</b><u>45 g</u>") keep a blank between them.
+  auto line = [&](size_t open, size_t end) {
+    std::string text;
+    for (size_t k = open + 1; k < end; ++k) {
+      if (t[k].tag) {
+        if (!Closing(t[k].raw) && Control(t[k].raw, TagName(t[k].raw))) k = std::max(k, ElementEnd(t, k, end));
+        continue;
+      }
+      if (!text.empty() && text.back() != ' ' && !t[k].raw.empty() && t[k].raw.front() != ' ') text += ' ';
+      text.append(t[k].raw.data(), t[k].raw.size());
+    }
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    CollapseSpaces(text);
+    return std::string(textops::TrimControl(text));
+  };
+  // The lines of the element at `open`: its items (li, dt, dd, p), and its
+  // headings as group names ending in ":".
+  auto lines = [&](size_t open, size_t end) {
+    std::vector<std::string> out;
+    for (size_t k = open + 1; k < end && out.size() < 200; ++k) {
+      if (!t[k].tag || Closing(t[k].raw)) continue;
+      const std::string name = TagName(t[k].raw);
+      const bool heading = HeadingTag(name);
+      if (!heading && name != "li" && name != "dt" && name != "dd" && name != "p") continue;
+      const size_t itemEnd = ElementEnd(t, k, end);
+      std::string text = line(k, itemEnd);
+      if (!text.empty()) out.push_back(heading && text.back() != ':' ? text + ":" : text);
+      k = std::max(k, itemEnd);
+    }
+    return out;
+  };
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (!classed(j, {"ingredients", "ingredient-list", "ingredients-list"})) continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    std::vector<std::string> ingredients = lines(j, end);
+    if (ingredients.size() < 2 || std::any_of(ingredients.begin(), ingredients.end(),
+                                                [](const std::string& l) { return l.size() > 200; }))
+      continue;
+    for (size_t k = end; k < t.size() && k < end + 2000; ++k) {
+      if (!classed(k, {"instructions", "directions", "method", "steps"})) continue;
+      const size_t stepsEnd = ElementEnd(t, k, t.size());
+      std::vector<std::string> texts = lines(k, stepsEnd);
+      if (texts.empty()) texts = Paragraphs(ElementText(t, k, stepsEnd));
+      if (texts.empty()) continue;
+      PageRecipe got;
+      got.from = "page classes";
+      got.ingredients = std::move(ingredients);
+      for (std::string& s : texts) got.steps.push_back({std::move(s), false});
+      got.name = PageTitle(t);
+      out = std::move(got);
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
 namespace {
 
 // An attribute value's character references as UTF-8 (the value of a
@@ -1655,7 +1721,7 @@ bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     out = std::move(partial);
     return true;
   }
-  return ReadHeadingRecipe(page, out) || ReadUnheadedRecipe(page, out);
+  return ReadHeadingRecipe(page, out) || ReadUnheadedRecipe(page, out) || ReadClassedRecipe(page, out);
 }
 
 }  // namespace

@@ -53,6 +53,12 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out);
 // with an amount, followed by paragraphs of whole sentences (the method);
 // the title is the first h1. False when no list is followed so.
 bool ReadUnheadedRecipe(std::string_view page, PageRecipe& out);
+// A page without recipe data or headings whose parts are named by their
+// class: an element of class "ingredients" (its items, with group headings
+// inside it) and after it one of class "instructions", "directions",
+// "method" or "steps"; the title is the first h1. False unless both hold
+// something, the ingredients two lines or more.
+bool ReadClassedRecipe(std::string_view page, PageRecipe& out);
 // The JSON-LD blocks of the page in order, then its microdata: the first
 // recipe with both ingredients and directions, else the first recipe with
 // either, else the recipe its headings show. `notes` receives a line for

@@ -612,6 +612,26 @@ TEST(PageRecipe, ListOfAmountsFollowedByParagraphs) {
   }
 }
 
+TEST(PageRecipe, PartsNamedByTheirClass) {
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe("<html><body><h1>brittle</h1><p>A story.</p><dl class='ingredients'><h3>brittle</h3>"
+                             "<dt><a href='s.html'><img src='s.png'/><b>brown sugar</b></a><u>45 g</u></dt>"
+                             "<dt><b>sesame seeds</b><u>35 g</u></dt></dl><ul class='instructions'><li>Melt the "
+                             "<i>45 g</i> of sugar.</li><li>Add the seeds.</li></ul></body></html>",
+                             r));
+  EXPECT_EQ(r.from, "page classes");
+  EXPECT_EQ(r.name, "brittle");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"brittle:", "brown sugar 45 g", "sesame seeds 35 g"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Melt the 45 g of sugar.");
+  // Both parts are needed, and more than one ingredient.
+  for (const char* body : {"<ul class=\"ingredients\"><li>1 egg</li><li>milk</li></ul><p>Mix.</p>",
+                           "<ul class=\"ingredients\"><li>1 egg</li></ul><ol class=\"steps\"><li>Fry.</li></ol>",
+                           "<ul class=\"method\"><li>Fry.</li></ul><ul class=\"ingredients\"><li>1 egg</li>"
+                           "<li>milk</li></ul>"})
+    EXPECT_FALSE(ReadPageRecipe(std::string("<html><body>") + body + "</body></html>", r)) << body;
+}
+
 // The stored title is the dish's name, without the framing a site gives it.
 TEST(PageRecipe, TitleWithoutTheSiteFraming) {
   struct Case {
