@@ -186,6 +186,19 @@ const EntityTable& Table() {
   return table;
 }
 
+}  // namespace
+
+bool DecodesUtf8Sequence(std::string_view b) {
+  const auto at = [&b](size_t i) { return static_cast<unsigned char>(b[i]); };
+  if (b.size() == 2 && (at(0) == 194 || at(0) == 195))
+    return Table().byPair[size_t((at(0) - 194) * 256 + at(1))] != nullptr;
+  if (b.size() == 3 && at(0) == 226 && at(1) >= 0x80 && at(1) < 0xC0 && at(2) >= 0x80 && at(2) < 0xC0)
+    return Table().byTriple[size_t((at(1) - 0x80) * 64 + (at(2) - 0x80))] != nullptr;
+  return false;
+}
+
+namespace {
+
 const std::string* Find(const std::string& key) {
   const auto& m = Table().byKey;
   auto it = m.find(key);

@@ -15,6 +15,10 @@ std::string LookupEntity(std::string_view key);
 // Number of rows of the entity table (each row: the keys of one character).
 int EntityRowCount();
 
+// True when DecodeEntities has a row for this UTF-8 sequence (two bytes
+// leading with 194 or 195, or three leading with 226).
+bool DecodesUtf8Sequence(std::string_view bytes);
+
 // Decodes references ("&name;", "&#123;", "&#x7B;") and the UTF-8 sequences
 // that lead with bytes 194, 195 and 226, turns tab and line feed into
 // spaces, drops other control bytes and finally cleans the line as every

@@ -60,10 +60,11 @@ char AnsiOf(uint32_t cp) {
   return '?';
 }
 
-// Well-formed UTF-8 sequences that DecodeEntities left (lead bytes other
-// than its table's) become their Windows-1252 byte or '?'. Lone high bytes
-// are already program text and stay. With `beforeDecoding` the sequences
-// DecodeEntities reads itself (lead bytes 194, 195 and 226) are left to it.
+// Well-formed UTF-8 sequences that DecodeEntities left become their
+// Windows-1252 byte or '?'. Lone high bytes are already program text and
+// stay. With `beforeDecoding` the sequences DecodeEntities has a row for are
+// left to it; the others of its lead bytes (a heart, a note, a C1 control)
+// are mapped here, since it would read their bytes one by one.
 std::string LeftoverUtf8ToAnsi(const std::string& s, bool beforeDecoding = false) {
   std::string out;
   out.reserve(s.size());
@@ -73,7 +74,8 @@ std::string LeftoverUtf8ToAnsi(const std::string& s, bool beforeDecoding = false
     bool ok = n > 0 && i + size_t(n) < s.size();
     for (int k = 1; ok && k <= n; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
-    if (!ok || (beforeDecoding && (c == 0xC2 || c == 0xC3 || c == 0xE2))) {
+    if (!ok || (beforeDecoding && (c == 0xC2 || c == 0xC3 || c == 0xE2) &&
+                DecodesUtf8Sequence(std::string_view(s).substr(i, size_t(n) + 1)))) {
       out += char(c);
       ++i;
       continue;
@@ -88,6 +90,25 @@ std::string LeftoverUtf8ToAnsi(const std::string& s, bool beforeDecoding = false
     i += size_t(n) + 1;
   }
   return out;
+}
+
+// The end of the tag opened at `lt`: its first '>' outside a quoted
+// attribute value, as browsers read it, so a value such as
+// class="[&>a]:underline" does not end the tag early. A value whose quote
+// never closes falls back to the first '>'.
+size_t TagEnd(std::string_view s, size_t lt) {
+  for (size_t i = lt + 1; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '>') return i;
+    if (c != '"' && c != '\'') continue;
+    size_t before = i - 1;
+    while (before > lt && (s[before] == ' ' || s[before] == '\t' || s[before] == '\n' || s[before] == '\r')) --before;
+    if (s[before] != '=') continue;
+    const size_t close = s.find(c, i + 1);
+    if (close == std::string_view::npos) return s.find('>', lt);
+    i = close;
+  }
+  return std::string_view::npos;
 }
 
 bool InlineTag(std::string_view tagLower) {
@@ -108,7 +129,7 @@ std::string WithoutTags(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     if (s[i] == '<' && i + 1 < s.size() && (s[i + 1] == '/' || (s[i + 1] >= 'a' && s[i + 1] <= 'z') ||
                                              (s[i + 1] >= 'A' && s[i + 1] <= 'Z') || s[i + 1] == '!')) {
-      size_t gt = s.find('>', i);
+      size_t gt = TagEnd(s, i);
       if (gt != std::string_view::npos) {
         if (!InlineTag(textops::LowerAscii(s.substr(i, std::min<size_t>(gt - i + 1, 16))))) out += ' ';
         i = gt + 1;
@@ -249,7 +270,7 @@ std::vector<std::string> Paragraphs(std::string_view s) {
       continue;
     }
     if (s[i] == '<') {
-      size_t gt = s.find('>', i);
+      size_t gt = TagEnd(s, i);
       if (gt != std::string_view::npos) {
         const std::string t = textops::LowerAscii(s.substr(i, std::min<size_t>(gt - i + 1, 8)));
         if (t.rfind("<br", 0) == 0 || t.rfind("<p", 0) == 0 || t.rfind("</p", 0) == 0 || t.rfind("<li", 0) == 0 ||
@@ -431,7 +452,7 @@ std::vector<Token> Tokenize(std::string_view page) {
       i = end == std::string_view::npos ? page.size() : end + 3;
       continue;
     }
-    size_t gt = page.find('>', lt);
+    size_t gt = TagEnd(page, lt);
     if (gt == std::string_view::npos) break;
     std::string_view tag = page.substr(lt, gt - lt + 1);
     out.push_back({true, tag});
@@ -1390,7 +1411,7 @@ std::vector<std::string> JsonLdBlocks(std::string_view page) {
   while (true) {
     size_t at = FindNoCase(page, "<meta", from);
     if (at == std::string_view::npos) break;
-    size_t gt = page.find('>', at);
+    size_t gt = TagEnd(page, at);
     if (gt == std::string_view::npos) break;
     from = gt + 1;
     const std::string_view tag = page.substr(at, gt - at + 1);
@@ -1581,7 +1602,7 @@ void ForEachHeadTag(std::string_view page, Take take) {
     size_t meta = FindNoCase(head, "<meta", from);
     if (at == std::string_view::npos || (meta != std::string_view::npos && meta < at)) at = meta;
     if (at == std::string_view::npos) break;
-    size_t gt = head.find('>', at);
+    size_t gt = TagEnd(head, at);
     if (gt == std::string_view::npos) break;
     from = gt + 1;
     if (!take(head.substr(at, gt - at + 1))) break;

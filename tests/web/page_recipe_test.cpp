@@ -397,6 +397,17 @@ TEST(PageRecipe, ControlsInsideItemsLeaveNoText) {
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"2 cups leeks", "1 potato"}));
 }
 
+TEST(PageRecipe, GreaterThanInAQuotedValueDoesNotEndTheTag) {
+  // Utility-class names such as "[&>a]:underline" hold a '>'.
+  const std::string page = R"(<html><body><h1 class="x>y">Toast</h1><h2>Ingredients</h2><ul>
+    <li><span class="[&>a]:underline" data-x='a>b'>2 slices bread</span></li><li>1 cup milk</li></ul>
+    <h2>Directions</h2><ol><li>Toast the bread.</li></ol></body></html>)";
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(page, r));
+  EXPECT_EQ(PageTextToAnsi(r.name), "Toast");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"2 slices bread", "1 cup milk"}));
+}
+
 TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
   // The JSON-LD has the steps only; the page shows the ingredients under a
   // heading with a footnote mark.
@@ -504,6 +515,10 @@ TEST(PageRecipe, TextBecomesProgramText) {
       // Windows-1252 ("椒鹽", Polish "ł") stay one mark each.
       {"Tofu (\xE6\xA4\x92\xE9\xB9\xBD)", "Tofu (\?\?)"},
       {"mas\xC5\x82o", "mas?o"},
+      // Symbols whose trailing bytes hold a Windows-1252 mark that the line
+      // cleaning drops (0x99) left stray letters behind.
+      {"I \xE2\x99\xA5 soup \xE2\x99\xAA \xE2\x99\xA1", "I ? soup ? ?"},
+      {"<span class=\"[&>a]:underline\">2 slices</span> bread", "2 slices bread"},
       {"<b>Bold</b> and <a href='x'>link</a><br>next", "Bold and link next"},
       {"Rock &amp;#39;n roll", "Rock 'n roll"},
       {"&Eacute;pluchez &agrave; &Yacute; 1 &plusmn; 2&middot;", "\xC9pluchez \xE0 \xDD 1 \xB1 2\xB7"},
