@@ -1767,6 +1767,9 @@ void FeedPageRecipe(const PageRecipe& recipe, RecipeBuilder& builder, std::strin
   photoAddress = textops::TrimControl(recipe.image);
   for (const std::string& raw : recipe.ingredients) {
     std::string line = PageTextToAnsi(raw);
+    // A list's bullet drawn as text in its own element ("•" before each
+    // line) reaches here as a leading middle dot; it is no part of the line.
+    while (!line.empty() && line[0] == '\xB7') line = std::string(textops::TrimSpaces(std::string_view(line).substr(1)));
     if (line.empty()) continue;
     if (line.back() == ':' && line.find_first_of("0123456789") == std::string::npos) {
       // A group heading among the lines.

@@ -416,6 +416,22 @@ TEST_F(WebImportTest, SavedPagesThroughTheImportDialog) {
   EXPECT_EQ(skipped[0].reason, "no recipe found on the page");
 }
 
+TEST_F(WebImportTest, BulletsDrawnAsTextLeaveTheIngredientLines) {
+  // Each item holds its bullet in an element of its own before the text.
+  WriteBytes(dir / "bullets.html",
+             "<html><body><h1>Kringle</h1><h2>Ingredients</h2><ul>"
+             "<li><div class=\"indicator\">\xE2\x80\xA2</div><p>130 g flour</p></li>"
+             "<li><div class=\"indicator\">&bull;</div><p>2 tsp cornflour</p></li>"
+             "<li><span>\xC2\xB7</span> <p>1 pinch salt</p></li></ul>"
+             "<h2>Directions</h2><ol><li>Mix everything and knead the dough well.</li></ol></body></html>");
+  CollectionImportTarget target(*collection);
+  const WebImportResult r = ImportSavedPage(ctx, target, dir / "bullets.html");
+  ASSERT_EQ(r.result, 1) << r.reason;
+  const std::string ingredients = Stored().back().ingredients;
+  EXPECT_EQ(ingredients.find('\xB7'), std::string::npos) << ingredients;
+  for (const char* name : {"flour", "cornflour", "salt"}) EXPECT_NE(ingredients.find(name), std::string::npos) << name;
+}
+
 TEST_F(WebImportTest, ClipboardHtmlWithRecipeDataIsImportedAsAPage) {
   struct Clip : ImportClipboard {
     std::string html, text;
