@@ -92,6 +92,21 @@ std::string LeftoverUtf8ToAnsi(const std::string& s, bool beforeDecoding = false
   return out;
 }
 
+// A line without the bullets written as text before it ("&bull; 1 cup
+// salsa"), in page text as UTF-8 or a reference, or already program text,
+// where the bullet is the middle dot (a lone 0xB7 is no UTF-8 of its own).
+std::string WithoutTextBullet(std::string_view line) {
+  for (bool again = true; again;) {
+    again = false;
+    for (std::string_view bullet : {"\xE2\x80\xA2", "\xC2\xB7", "&bull;", "&#8226;", "\xB7"})
+      if (line.starts_with(bullet)) {
+        line = textops::TrimControl(line.substr(bullet.size()));
+        again = true;
+      }
+  }
+  return std::string(line);
+}
+
 // The end of the tag opened at `lt`: its first '>' outside a quoted
 // attribute value, as browsers read it, so a value such as
 // class="[&>a]:underline" does not end the tag early. A value whose quote
@@ -1048,9 +1063,7 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
     std::string line(textops::TrimControl(std::string_view(text).substr(start, nl - start)));
     CollapseSpaces(line);
     if (line.size() > 150 || lines.size() >= 80) return {};
-    // A bullet written as text ("• 1 cup salsa") is no part of the line.
-    for (std::string_view bullet : {"\xE2\x80\xA2", "\xC2\xB7", "&bull;", "&#8226;"})
-      if (line.starts_with(bullet)) line = std::string(textops::TrimControl(std::string_view(line).substr(bullet.size())));
+    line = WithoutTextBullet(line);
     if (!line.empty()) lines.push_back(std::move(line));
     start = nl + 1;
   }
@@ -1767,9 +1780,8 @@ void FeedPageRecipe(const PageRecipe& recipe, RecipeBuilder& builder, std::strin
   photoAddress = textops::TrimControl(recipe.image);
   for (const std::string& raw : recipe.ingredients) {
     std::string line = PageTextToAnsi(raw);
-    // A list's bullet drawn as text in its own element ("•" before each
-    // line) reaches here as a leading middle dot; it is no part of the line.
-    while (!line.empty() && line[0] == '\xB7') line = std::string(textops::TrimSpaces(std::string_view(line).substr(1)));
+    // A list's bullet drawn as text in its own element, before each line.
+    line = WithoutTextBullet(line);
     if (line.empty()) continue;
     if (line.back() == ':' && line.find_first_of("0123456789") == std::string::npos) {
       // A group heading among the lines.
