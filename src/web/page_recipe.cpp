@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "foundation/text.h"
 #include "import/reader_support.h"
@@ -1119,6 +1120,80 @@ std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size
   return {};
 }
 
+// A paragraph of a method: one or more whole sentences.
+bool SentenceText(const std::string& text) {
+  std::string line = PageTextToAnsi(text);
+  if (line.size() < 20 || line.find(' ') == std::string::npos) return false;
+  if (line.back() == ')') line.pop_back();
+  return line.back() == '.' || line.back() == '!';
+}
+
+// An advertisement's box ("Advertisement" or "Pubblicità" over a banner).
+bool AdBox(std::string_view tag) {
+  if (FindNoCase(tag, "class") == std::string_view::npos) return false;
+  const std::string cls = textops::LowerAscii(Attr(tag, "class"));
+  for (const char* w : {"ad", "ads", "adv", "advert", "advertisement", "ad-container", "ad-slot"})
+    if (HasWord(cls, w)) return true;
+  return false;
+}
+
+// The method of a directions label whose sub-headings come before any text
+// ("Preparation", then "How to make the cake", then "The cream" over its
+// step blocks): the paragraphs and items of the label's section, the
+// nearest element around it that holds a sentence after it, with its
+// headings as sub-headings. A heading with nothing under it before the
+// next is left out; ad boxes, hidden elements and controls leave nothing.
+// The page's body, main part or article is no section, so comments and
+// other posts further down are never read. Empty when nothing is found.
+std::vector<PageStep> StepsInSection(const std::vector<Token>& t, size_t label) {
+  auto holdsSentence = [&](size_t from, size_t end) {
+    for (size_t k = from; k < end; ++k)
+      if (t[k].tag && Opens(t[k].raw, "p") && SentenceText(ElementText(t, k, ElementEnd(t, k, end)))) return true;
+    return false;
+  };
+  size_t end = 0;
+  for (size_t j = label, tried = 0; j-- > 0 && label - j < 400 && tried < 8;) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const size_t e = ElementEnd(t, j, t.size());
+    if (e <= label) continue;
+    const std::string name = TagName(t[j].raw);
+    if (name == "body" || name == "html" || name == "main" || name == "article" || name == "form") return {};
+    ++tried;
+    if (holdsSentence(label + 1, e)) {
+      end = e;
+      break;
+    }
+  }
+  std::vector<PageStep> steps;
+  std::string pending;
+  for (size_t k = label + 1; k < end && steps.size() < 200; ++k) {
+    if (!t[k].tag || Closing(t[k].raw)) continue;
+    const std::string name = TagName(t[k].raw);
+    const size_t e = ElementEnd(t, k, end);
+    if (Hidden(t[k].raw) || AdBox(t[k].raw) || Control(t[k].raw, name)) {
+      k = std::max(k, e);
+      continue;
+    }
+    if (HeadingTag(name)) {
+      pending = std::string(textops::TrimControl(ElementText(t, k, e)));
+      std::replace(pending.begin(), pending.end(), '\n', ' ');
+      const std::string key = HeadingKey(pending);
+      for (const char* w : {"note", "tip", "comment", "nutrition", "related", "review", "share", "you may", "more"})
+        if (key.rfind(w, 0) == 0) return steps;
+    } else if (name == "p" || name == "li") {
+      for (std::string& p : Paragraphs(ElementText(t, k, e))) {
+        if (!pending.empty()) steps.push_back({std::exchange(pending, {}), true});
+        steps.push_back({std::move(p), false});
+      }
+    } else {
+      continue;
+    }
+    k = std::max(k, e);
+  }
+  if (std::none_of(steps.begin(), steps.end(), [](const PageStep& s) { return !s.heading; })) return {};
+  return steps;
+}
+
 }  // namespace
 
 // A heading's key for the sections of a recipe: a heading that names the
@@ -1210,9 +1285,10 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
       }
       j = std::max(j, end);
     }
-    // Only sub-headings: no directions.
+    // Only sub-headings: no directions. The method may still sit further
+    // down the label's section, under sub-headings of its own.
     if (std::none_of(got.steps.begin(), got.steps.end(), [](const PageStep& s) { return !s.heading; }))
-      got.steps.clear();
+      got.steps = StepsInSection(t, i);
   }
   if (!got.ingredients.empty() && got.steps.empty())
     for (std::string& s : StepsUnderNextHeading(t, afterIngredients)) got.steps.push_back({std::move(s), false});
@@ -1235,13 +1311,6 @@ bool ReadUnheadedRecipe(std::string_view page, PageRecipe& out) {
       if (first != std::string::npos && line[first] >= '0' && line[first] <= '9') ++counted;
     }
     return 2 * counted >= items.size();
-  };
-  // A paragraph of the method: one or more whole sentences.
-  auto sentence = [](const std::string& text) {
-    std::string line = PageTextToAnsi(text);
-    if (line.size() < 20 || line.find(' ') == std::string::npos) return false;
-    if (line.back() == ')') line.pop_back();
-    return line.back() == '.' || line.back() == '!';
   };
   for (size_t j = 0; j < t.size(); ++j) {
     if (!t[j].tag || Closing(t[j].raw)) continue;
@@ -1268,7 +1337,7 @@ bool ReadUnheadedRecipe(std::string_view page, PageRecipe& out) {
       for (char& c : text)
         if (c == '\n') c = ' ';
       text = std::string(textops::TrimControl(text));
-      if (!text.empty() && !sentence(text)) break;
+      if (!text.empty() && !SentenceText(text)) break;
       if (!text.empty()) steps.push_back({std::move(text), false});
       k = std::max(k, pEnd);
     }

@@ -291,6 +291,18 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<p><span> </span></p><p><span>Directions: </span></p><ol><li><p>Heat the pan.</p></li>"
        "<li><p>Add the rice.</p></li></ol></div></body></html>",
        "Rice", {"1 bag rice", "3/4 cup salsa"}, {"Heat the pan.", "Add the rice."}},
+      {"a method label over a second heading and step blocks under titles; ads and comments left out",
+       "<html><body><h1>Torta</h1><h2>Ingredienti</h2><ul><li>4 limoni</li><li>130 g zucchero</li></ul>"
+       "<div class=\"prep\"><div class=\"head\"><span><p class=\"h2\">Preparazione</p><h2>Come fare: Torta</h2>"
+       "</span><a href=\"#\" class=\"button\">Passo passo</a></div><div class=\"steps\"><h3>Crema</h3>"
+       "<div class=\"step\"><p>Spremiamo i limoni e versiamo il succo.</p></div><div class=\"adv\"><p>Pubblicit&agrave;"
+       "</p></div><div class=\"step\"><p>Mescoliamo lo zucchero.</p><div class=\"box\"><h3>In alternativa</h3><ul>"
+       "<li>Usiamo il miele.</li></ul></div></div></div><div class=\"steps\"><h3>Decorazione</h3><div class=\"step\">"
+       "<p>Decoriamo la torta con le fettine.</p></div></div></div><div class=\"comments\"><h3>Ottima</h3>"
+       "<p>La rifaccio domani, grazie mille.</p></div></body></html>",
+       "Torta", {"4 limoni", "130 g zucchero"},
+       {"Crema", "Spremiamo i limoni e versiamo il succo.", "Mescoliamo lo zucchero.", "In alternativa",
+        "Usiamo il miele.", "Decorazione", "Decoriamo la torta con le fettine."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
