@@ -406,6 +406,21 @@ void ReadRecipeObject(const json& r, PageRecipe& out) {
     }
   }
   if (auto it = r.find("recipeInstructions"); it != r.end()) AddJsonSteps(*it, out.steps);
+  // Some plugins fill the instructions with the recipe's description (often
+  // cut off mid-word): the same letters and digits.
+  if (auto it = r.find("description"); it != r.end() && !out.steps.empty()) {
+    auto key = [](std::string_view text) {
+      std::string k;
+      for (const char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80)
+          k += char(std::tolower(static_cast<unsigned char>(c)));
+      return k;
+    };
+    std::string steps;
+    for (const PageStep& s : out.steps) steps += s.text;
+    const std::string description = key(JsonText(*it));
+    out.stepsAreDescription = description.size() >= 20 && key(steps) == description;
+  }
   if (auto it = r.find("image"); it != r.end()) out.image = textops::TrimControl(JsonText(*it));
 }
 
@@ -781,12 +796,16 @@ size_t ArticleLength(const std::string& key) {
 }
 
 // The length of the ingredients word `key` begins with (after an article),
-// followed by its end or a blank; 0 when none.
+// also as the first half of a word for its list ("Zutatenliste",
+// "Ingrediëntenlijst"), followed by its end or a blank; 0 when none.
 size_t IngredientWord(const std::string& key) {
   const size_t from = ArticleLength(key);
   for (const char* w : kIngredientWords) {
-    const size_t n = std::strlen(w);
-    if (key.compare(from, n, w) == 0 && (key.size() == from + n || key[from + n] == ' ')) return from + n;
+    size_t n = from + std::strlen(w);
+    if (key.compare(from, n - from, w) != 0) continue;
+    for (const char* list : {"liste", "lijst", "lista"})
+      if (key.compare(n, std::strlen(list), list) == 0) n += std::strlen(list);
+    if (key.size() == n || key[n] == ' ') return n;
   }
   return 0;
 }
@@ -1097,9 +1116,36 @@ std::string PageTitle(const std::vector<Token>& t) {
 
 namespace {
 
+// A paragraph of a method: one or more whole sentences.
+bool SentenceText(const std::string& text) {
+  std::string line = PageTextToAnsi(text);
+  if (line.size() < 20 || line.find(' ') == std::string::npos) return false;
+  if (line.back() == ')') line.pop_back();
+  return line.back() == '.' || line.back() == '!';
+}
+
+// Whether a heading's key names the making of the dish or its recipe, by
+// one of its words, in the languages of the pages met.
+bool MakingHeading(const std::string& key) {
+  static const char* const kWords[] = {"recipe", "recept", "rezept", "recette", "ricetta", "receta", "receita",
+                                       "przepis", "maken", "machen", "faire", "preparar",
+                                       "preparer"};
+  size_t start = 0;
+  while (start < key.size()) {
+    size_t stop = key.find_first_of(" :-", start);
+    if (stop == std::string::npos) stop = key.size();
+    const std::string_view word = std::string_view(key).substr(start, stop - start);
+    for (const char* w : kWords)
+      if (word == w) return true;
+    start = stop + 1;
+  }
+  return false;
+}
+
 // The method of a page whose directions heading has a name of its own
 // ("Get started"): the list under the first heading after the ingredients,
-// when its items read as sentences. Empty otherwise.
+// or the paragraphs under it when it names the recipe, when its items read
+// as sentences. Empty otherwise.
 std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size_t from) {
   for (size_t j = from; j < t.size() && j < from + 300; ++j) {
     if (!t[j].tag || Closing(t[j].raw) || !HeadingTag(TagName(t[j].raw))) continue;
@@ -1109,6 +1155,23 @@ std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size
       if (key.rfind(w, 0) == 0) return {};
     size_t next = end;
     std::vector<std::string> items = ListAfter(t, end, next);
+    // A heading that names the making or the recipe ("Recept: zelf
+    // arretjescake maken", "How we make it") may stand over paragraphs.
+    if (items.empty() && MakingHeading(key)) {
+      for (size_t k = end + 1; k < t.size() && k < end + 2000 && items.size() < 60; ++k) {
+        if (!t[k].tag || Closing(t[k].raw)) continue;
+        const std::string name = TagName(t[k].raw);
+        if (HeadingTag(name) || name == "ul" || name == "ol" || name == "table") break;
+        if (name != "p") continue;
+        const size_t pEnd = ElementEnd(t, k, t.size());
+        std::string text = ElementText(t, k, pEnd);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        text = std::string(textops::TrimControl(text));
+        if (!text.empty() && !SentenceText(text)) break;
+        if (!text.empty()) items.push_back(std::move(text));
+        k = std::max(k, pEnd);
+      }
+    }
     size_t sentences = 0, letters = 0;
     for (const std::string& item : items) {
       letters += item.size();
@@ -1118,14 +1181,6 @@ std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size
     return items;
   }
   return {};
-}
-
-// A paragraph of a method: one or more whole sentences.
-bool SentenceText(const std::string& text) {
-  std::string line = PageTextToAnsi(text);
-  if (line.size() < 20 || line.find(' ') == std::string::npos) return false;
-  if (line.back() == ')') line.pop_back();
-  return line.back() == '.' || line.back() == '!';
 }
 
 // An advertisement's box ("Advertisement" or "Pubblicità" over a banner).
@@ -1786,12 +1841,19 @@ std::string WithoutSiteFraming(std::string name, const std::vector<std::string>&
 bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
   PageRecipe partial;
   bool havePartial = false;
+  std::vector<PageStep> descriptionSteps;
   for (const std::string& block : JsonLdBlocks(page)) {
     PageRecipe r;
     std::string why;
     if (!ReadJsonLdRecipe(block, r, &why)) {
       if (notes && why != "JSON-LD holds no Recipe") notes->push_back(why);
       continue;
+    }
+    // Steps that only repeat the description are the page's to give, when
+    // it has a method.
+    if (r.stepsAreDescription) {
+      if (descriptionSteps.empty()) descriptionSteps = std::move(r.steps);
+      r.steps.clear();
     }
     if (r.Complete() && !LumpedIngredients(r)) {
       TakeFullerPageLists(page, r);
@@ -1821,6 +1883,7 @@ bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
   }
   if (havePartial) {
     fill(partial);
+    if (partial.steps.empty() && partial.stepsAreDescription) partial.steps = std::move(descriptionSteps);
     out = std::move(partial);
     return true;
   }

@@ -502,6 +502,29 @@ TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
                              "<p>Roast.</p></body></html>",
                              r));
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"150ml red wine", "1 whole chicken"}));
+  // Instructions that only repeat the description, cut off mid-word: the
+  // page's method under a heading that names the recipe, after a list
+  // named as a list of ingredients. Without a method on the page they stay.
+  const std::string described =
+      "<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Cake\","
+      "\"description\":\"\\nMake the best cake with this recipe! Serve sli\",\"recipeIngredient\":[\"2 eggs\","
+      "\"50 g sugar\"],\"recipeInstructions\":\"\\nMake the best cake with this recipe! Serve sli\"}</script>"
+      "</head><body>";
+  ASSERT_TRUE(ReadPageRecipe(described + "<span>Ingredi&euml;ntenlijst</span><ul><li>2 eggs</li><li>50 g sugar</li>"
+                                         "</ul><h2>Recept: zelf cake maken</h2><p>Beat the eggs with the sugar.</p>"
+                                         "<p>Bake for an hour at 180 degrees.</p><h2>More cakes</h2><p>Try our other cakes.</p>"
+                                         "</body></html>",
+                             r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"2 eggs", "50 g sugar"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Beat the eggs with the sugar.");
+  EXPECT_EQ(r.steps[1].text, "Bake for an hour at 180 degrees.");
+  ASSERT_TRUE(ReadPageRecipe(described + "<h2>Ingredients</h2><ul><li>2 eggs</li><li>50 g sugar</li></ul>"
+                                         "<h2>About this cake</h2><p>My grandmother made it every Sunday.</p>"
+                                         "</body></html>",
+                             r));
+  ASSERT_EQ(r.steps.size(), 1u);
+  EXPECT_EQ(r.steps[0].text, "Make the best cake with this recipe! Serve sli");
   PageRecipe h;
   ASSERT_TRUE(ReadHeadingRecipe("<h2>Ingredients</h2><h3>Tofu tenders</h3><ul><li>tofu</li></ul><h3>Honey mustard"
                                 "</h3><ul><li>syrup</li></ul><h2>Directions</h2><ol><li>Cut.</li></ol>",
