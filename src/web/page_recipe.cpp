@@ -1596,8 +1596,13 @@ std::string LetterKey(std::string_view text) {
 // text continued), and it holds more items or half again as many letters.
 // Some sites publish only the first ingredients or steps, or only each
 // step's opening words, in their recipe data and the whole in the page.
-// Empty when no list does.
-std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::vector<std::string>& items) {
+// Empty when no list does, and when the page also shows the data's list
+// as it is (the recipe card), since another list that begins the same way
+// is then the article's. For ingredients, a list that carries a line on
+// with a comment after a dash or colon ("3 potatoes - we love russets for
+// their taste.") is an annotated copy, not a fuller list.
+std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::vector<std::string>& items,
+                                        bool ingredients) {
   if (items.empty()) return {};
   std::vector<std::string> keys;
   size_t letters = 0;
@@ -1606,6 +1611,15 @@ std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::
     if (keys.back().empty()) return {};
     letters += keys.back().size();
   }
+  // A line of the page that continues the data's line with a remark.
+  auto annotated = [](const std::string& data, const std::string& line) {
+    const std::string d = textops::LowerAscii(PageTextToAnsi(data));
+    const std::string l = PageTextToAnsi(line);
+    if (l.size() < d.size() + 30 || textops::LowerAscii(l.substr(0, d.size())) != d) return false;
+    const std::string_view rest = textops::TrimControl(std::string_view(l).substr(d.size()));
+    return !rest.empty() && (rest[0] == '-' || rest[0] == ':' || rest[0] == '\x96' || rest[0] == '\x97');
+  };
+  std::vector<std::string> found;
   for (size_t j = 0; j < t.size(); ++j) {
     if (!t[j].tag || !(Opens(t[j].raw, "ul") || Opens(t[j].raw, "ol")) || Hidden(t[j].raw)) continue;
     // Most lists on a page (menus, links) fail on their first item: only
@@ -1622,16 +1636,19 @@ std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::
     AddListItems(t, j, end, list);
     if (list.size() >= keys.size()) {
       size_t listLetters = 0;
-      bool carries = true;
+      bool carries = true, remarks = false;
       for (size_t i = 0; i < keys.size() && carries; ++i) {
         const std::string key = LetterKey(list[i]);
         carries = key.rfind(keys[i], 0) == 0;
         listLetters += key.size();
+        remarks = remarks || (ingredients && carries && annotated(items[i], list[i]));
       }
-      if (carries && (list.size() > keys.size() || 2 * listLetters >= 3 * letters)) return list;
+      if (carries && list.size() == keys.size() && listLetters == letters) return {};
+      if (carries && !remarks && found.empty() && (list.size() > keys.size() || 2 * listLetters >= 3 * letters))
+        found = std::move(list);
     }
   }
-  return {};
+  return found;
 }
 
 // A list item's text without a step number glued to its first word
@@ -1692,12 +1709,12 @@ bool StepsFromTitledBlocks(const std::vector<Token>& t, std::vector<PageStep>& s
 // the page's list, or its titled step blocks, replace the data's.
 void TakeFullerPageLists(std::string_view page, PageRecipe& r) {
   const std::vector<Token> t = Tokenize(page);
-  std::vector<std::string> ingredients = ListCarryingOn(t, r.ingredients);
+  std::vector<std::string> ingredients = ListCarryingOn(t, r.ingredients, true);
   if (!ingredients.empty()) r.ingredients = std::move(ingredients);
   if (std::any_of(r.steps.begin(), r.steps.end(), [](const PageStep& s) { return s.heading; })) return;
   std::vector<std::string> texts;
   for (const PageStep& s : r.steps) texts.push_back(s.text);
-  std::vector<std::string> steps = ListCarryingOn(t, texts);
+  std::vector<std::string> steps = ListCarryingOn(t, texts, false);
   if (steps.empty()) {
     StepsFromTitledBlocks(t, r.steps);
     return;

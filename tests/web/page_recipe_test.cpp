@@ -367,6 +367,19 @@ TEST(PageRecipe, RecipeDataShorterThanThePageTakesThePageLists) {
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"90 g Parmesan", "1Zwiebel"}));
   ASSERT_EQ(r.steps.size(), 2u);
   EXPECT_EQ(r.steps[0].text, "Cook the gnocchi");
+  // An article's list that repeats each line with a remark after a dash is
+  // no fuller list, and neither is any list on a page that also shows the
+  // data's own list unchanged.
+  const std::string remarks = "<html><head><script type=\"application/ld+json\">" + data +
+                              "</script></head><body><ul><li>90 g Parmesan - we love it aged for two years, its "
+                              "flavour is deeper.</li><li>1 Zwiebel</li><li>250 ml Milch</li></ul></body></html>";
+  ASSERT_TRUE(ReadPageRecipe(remarks, r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"90 g Parmesan", "1Zwiebel"}));
+  const std::string card = "<html><head><script type=\"application/ld+json\">" + data +
+                           "</script></head><body><ul><li>90 g Parmesan</li><li>1 Zwiebel, chopped</li>"
+                           "<li>250 ml Milch</li></ul><ul><li>90 g Parmesan</li><li>1 Zwiebel</li></ul></body></html>";
+  ASSERT_TRUE(ReadPageRecipe(card, r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"90 g Parmesan", "1Zwiebel"}));
   // Steps that are only titles; the page shows each in a block with its
   // number and text. The block is the largest that holds one title only.
   const std::string blocks = "<html><head><script type=\"application/ld+json\">" + data +
