@@ -348,6 +348,31 @@ void TitleCase(std::string& text) {
   }
 }
 
+namespace {
+
+// The dash given to a fraction joins it to a whole number ('1-1/2'). A fraction
+// standing alone after a blank or a bracket loses it: "1 -2/3 cups" is 1 2/3
+// cups and "(-3/4 cup)" is "(3/4 cup)", never a subtraction or a negative amount.
+void DropDashBeforeLoneFraction(std::string& s) {
+  auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '-' && i > 0) {
+      const char before = s[i - 1];
+      const bool joined = digit(before) || IsAsciiLetter((unsigned char)before) || (unsigned char)before >= 128;
+      size_t j = i + 1;
+      while (j < s.size() && digit(s[j])) ++j;
+      const bool fraction = j > i + 1 && j + 1 < s.size() && s[j] == '/' && digit(s[j + 1]);
+      if (!joined && fraction) continue;
+    }
+    out += s[i];
+  }
+  s = std::move(out);
+}
+
+}  // namespace
+
 ParsedIngredient ParseIngredientLine(std::string_view line, double factor, int ingredientFormat) {
   ParsedIngredient result;
   std::string s;
@@ -369,12 +394,7 @@ ParsedIngredient ParseIngredientLine(std::string_view line, double factor, int i
   if (!s.empty() && s[0] == '-') s.erase(0, 1);
   if (s.find('-') != std::string::npos) {
     ReplaceAll(s, "--", "-");
-    // A fraction standing alone after a blank loses the dash given above.
-    ReplaceAll(s, " -1/8", " 1/8");
-    ReplaceAll(s, " -1/4", " 1/4");
-    ReplaceAll(s, " -1/3", " 1/3");
-    ReplaceAll(s, " -1/2", " 1/2");
-    ReplaceAll(s, " -3/4", " 3/4");
+    DropDashBeforeLoneFraction(s);
   }
   if (s.find(" / ") != std::string::npos) {
     ReplaceAll(s, "1 / 8 ", "1/8 ");

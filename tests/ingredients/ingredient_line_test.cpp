@@ -58,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"1/8 tsp salt", 0, 12, "teaspoon", "salt"},  // 12.5 goes to the even 12
         ParseCase{"3/8 tsp salt", 0, 38, "teaspoon", "salt"},  // 37.5 goes to the even 38
         ParseCase{"1.5 lb beef", 0, 150, "pounds", "beef"},
+        // A fraction after a bracket or a blank stands alone: no dash before it
+        ParseCase{"170 g (\xBE cup) warm water", 0, 17000, "g", "(3/4 cup) warm water"},
+        ParseCase{"1 egg (-1/3 cup)", 0, 100, "", "egg (1/3 cup)"},
+        ParseCase{"1 -2/3 cups milk", 0, 167, "cups", "milk"},
+        ParseCase{"2-2/3 cups milk", 0, 267, "cups", "milk"},
         ParseCase{"1/2 3 eggs", 0, 50, "", "3 eggs"},
         // Ranges and blanks
         ParseCase{"2-3 cups broth", 0, 0, "", "2-3 cups broth"},
