@@ -1096,11 +1096,12 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
   return lines;
 }
 
-// A page's title: its first h1, else its <title> up to a " | ". Headings
-// inside a <nav> (a menu showing other recipes, a category bar) are not
-// the page's own.
-std::string PageTitle(const std::vector<Token>& t) {
-  std::string title;
+// Calls `take` with the text (its first line) of each h1 and <title> of the
+// page, with the element's name, while it returns true. Headings inside a
+// <nav> (a menu showing other recipes, a category bar) are not the page's
+// own and are left out.
+template <typename Take>
+void ForEachPageHeading(const std::vector<Token>& t, Take take) {
   int navs = 0;
   for (size_t j = 0; j < t.size(); ++j) {
     if (!t[j].tag) continue;
@@ -1110,16 +1111,27 @@ std::string PageTitle(const std::vector<Token>& t) {
     }
     const std::string name = TagName(t[j].raw);
     if (name == "nav") ++navs;
-    if ((name == "h1" && navs == 0) || (name == "title" && title.empty())) {
+    if ((name == "h1" && navs == 0) || name == "title") {
       const size_t end = ElementEnd(t, j, t.size());
       std::string text(textops::TrimControl(ElementText(t, j, end)));
       // Only the heading's first line: a byline may follow in the element.
       text = std::string(textops::TrimControl(text.substr(0, text.find('\n'))));
-      if (name == "title") text = std::string(textops::TrimControl(text.substr(0, text.find(" | "))));
-      if (!text.empty()) title = text;
-      if (name == "h1" && !title.empty()) break;
+      if (!take(name, std::move(text))) return;
     }
   }
+}
+
+// A page's title: its first h1, else its <title> up to a " | ".
+std::string PageTitle(const std::vector<Token>& t) {
+  std::string title;
+  ForEachPageHeading(t, [&](const std::string& name, std::string text) {
+    if (name == "title") {
+      if (!title.empty()) return true;
+      text = std::string(textops::TrimControl(text.substr(0, text.find(" | "))));
+    }
+    if (!text.empty()) title = std::move(text);
+    return !(name == "h1" && !title.empty());
+  });
   return title;
 }
 
@@ -1816,7 +1828,7 @@ std::string WithoutSiteFraming(std::string name, const std::vector<std::string>&
   static const char* const kRecipeWords[] = {"recipe",  "recipes", "recept",   "recepten", "rezept",
                                              "rezepte", "recette", "recettes", "ricetta",  "ricette",
                                              "receita", "receitas", "receta",  "recetas",  "opskrift",
-                                             "oppskrift", "resepti", "przepis"};
+                                             "oppskrift", "resepti", "przepis", "receptek"};
   // `tail` is the text after the separator.
   auto framing = [&](std::string_view tail) {
     const std::string key = LetterKey(tail);
@@ -1929,7 +1941,20 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
   if (!FindPageRecipe(page, out, notes)) return false;
   // Recipe data without a name: the page's heading, else its <title>.
   if (PageTextToAnsi(out.name).empty()) out.name = PageTitle(Tokenize(page));
-  out.name = WithoutSiteFraming(std::move(out.name), SiteNameKeys(page));
+  std::string name = WithoutSiteFraming(out.name, SiteNameKeys(page));
+  // A name framed like a <title> ("Pie Recipe with photo - Site - Recipes")
+  // may carry more words for search engines after the dish: when the page's
+  // own heading begins it, the heading is the dish's name.
+  if (name != out.name) {
+    const std::string lower = textops::LowerAscii(name);
+    ForEachPageHeading(Tokenize(page), [&](const std::string& tag, const std::string& text) {
+      if (tag != "h1" || LetterKey(text).empty() || text.size() >= name.size()) return true;
+      if (lower.compare(0, text.size(), textops::LowerAscii(text)) != 0 || name[text.size()] != ' ') return true;
+      name = text;
+      return false;
+    });
+  }
+  out.name = std::move(name);
   return true;
 }
 

@@ -735,6 +735,12 @@ TEST(PageRecipe, TitleWithoutTheSiteFraming) {
       {"", "Recette de Cr\u00eape savoyarde", "Cr\u00eape savoyarde"},
       {"", "Recette d\u2019agneau confit", "agneau confit"},
       {"", "Receta de paella", "paella"},
+      {"", "Apple Pie - Receptek", "Apple Pie"},
+      // A framed name with more words after the page's heading: the heading.
+      {"<link rel=\"canonical\" href=\"https://annbakes.test/pie/\">",
+       "Cherry Pie Recipe with photo - AnnBakes.test - Recipes", "Cherry Pie"},
+      {"", "Cherry Pie with Almonds", "Cherry Pie with Almonds"},
+      {"", "Cherry Pies - Recipe", "Cherry Pies"},
       // Titles that only look framed keep their words.
       {"", "Tiramisu ohne Ei \u2013 Dolci f\u00fcr alle!", "Tiramisu ohne Ei \u2013 Dolci f\u00fcr alle!"},
       {"", "Fish - Chips", "Fish - Chips"},
