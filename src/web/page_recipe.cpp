@@ -1206,6 +1206,19 @@ std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size
   return {};
 }
 
+// Whether the element from token `open` to `end` holds only text and inline
+// markup: no block of its own (a paragraph, list, table, heading or box).
+bool TextBlock(const std::vector<Token>& t, size_t open, size_t end) {
+  for (size_t k = open + 1; k < end; ++k) {
+    if (!t[k].tag) continue;
+    const std::string name = TagName(t[k].raw);
+    if (name == "div" || name == "p" || name == "ul" || name == "ol" || name == "table" || name == "section" ||
+        name == "article" || name == "form" || HeadingTag(name))
+      return false;
+  }
+  return true;
+}
+
 // An advertisement's box ("Advertisement" or "Pubblicità" over a banner).
 bool AdBox(std::string_view tag) {
   if (FindNoCase(tag, "class") == std::string_view::npos) return false;
@@ -1346,6 +1359,9 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
       while (!heading.empty() && heading.back() == ':') heading.pop_back();
       got.steps.push_back({heading, true});
     }
+    // Steps written as bare text blocks (<div>s, no <p>) are kept aside and
+    // count only when the section holds no paragraph at all.
+    std::vector<std::string> blocks;
     for (size_t j = i + 1; j < t.size() && got.steps.size() < 200; ++j) {
       if (!t[j].tag || Closing(t[j].raw)) continue;
       const std::string name = TagName(t[j].raw);
@@ -1358,10 +1374,23 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
         got.steps.push_back({text, true});
       } else if (name == "p") {
         for (std::string& p : Paragraphs(ElementText(t, j, end))) got.steps.push_back({std::move(p), false});
+      } else if (name == "div" && blocks.size() < 200 && TextBlock(t, j, end)) {
+        std::string text = ElementText(t, j, end);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        text = std::string(textops::TrimControl(text));
+        // A label ("Schritt 01", "Step 2") or a word standing alone is no step.
+        const auto letters = std::count_if(text.begin(), text.end(), [](char c) {
+          return textops::IsAsciiLetter((unsigned char)c) || (unsigned char)c >= 128;
+        });
+        if (letters >= 12 && text.find(' ') != std::string::npos) blocks.push_back(std::move(text));
       } else {
         continue;
       }
       j = std::max(j, end);
+    }
+    if (std::none_of(got.steps.begin(), got.steps.end(), [](const PageStep& s) { return !s.heading; }) &&
+        blocks.size() >= 2 && std::any_of(blocks.begin(), blocks.end(), SentenceText)) {
+      for (std::string& b : blocks) got.steps.push_back({std::move(b), false});
     }
     // Only sub-headings: no directions. The method may still sit further
     // down the label's section, under sub-headings of its own.

@@ -518,6 +518,23 @@ TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"tofu", "syrup"}));
   ASSERT_EQ(r.steps.size(), 2u);
   EXPECT_EQ(r.steps[1].text, "Roll.");
+  // Steps missing from the data, shown as bare text blocks under their
+  // labels ("Schritt 01"): a step for each block, the labels left out, and
+  // nothing from the next section. Where the section has a paragraph, only
+  // its paragraphs are steps.
+  const std::string blocks =
+      "<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Bowl\","
+      "\"recipeIngredient\":[\"200 g Tofu\",\"1 Ei\"]}</script></head><body><h2>Zutaten</h2><div><div>200 g Tofu"
+      "</div><div>1 Ei</div></div><h2>Zubereitung</h2><div><div>Schritt 01</div><div>Den Tofu in St\u00fccke "
+      "schneiden.</div><div>Schritt 02</div><div>Alles anrichten, guten Appetit :-)</div>";
+  const std::string next = "<h2>Gekocht mit</h2><div><div>Ein Reiskocher f\u00fcr jeden Tag.</div></div></body></html>";
+  ASSERT_TRUE(ReadPageRecipe(blocks + "</div>" + next, r));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Den Tofu in St\u00fccke schneiden.");
+  EXPECT_EQ(r.steps[1].text, "Alles anrichten, guten Appetit :-)");
+  ASSERT_TRUE(ReadPageRecipe(blocks + "<p>Warm servieren.</p></div>" + next, r));
+  ASSERT_EQ(r.steps.size(), 1u);
+  EXPECT_EQ(r.steps[0].text, "Warm servieren.");
   // Data lines cut apart at their commas, no steps, and headings that name
   // the dish before a dash: the page's own lists.
   ASSERT_TRUE(ReadPageRecipe("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":"
