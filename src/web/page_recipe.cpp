@@ -196,10 +196,11 @@ int JsonDepth(std::string_view s) {
   return deepest;
 }
 
-// Raw control characters inside strings (common in hand-made blocks) are
-// not JSON; line breaks become escaped line breaks (they part the lines of
-// a text) and the others blanks, so the block still parses.
-std::string WithoutControlsInStrings(std::string_view s) {
+// Two slips common in hand-made blocks, mended so the block still parses:
+// raw control characters inside strings (line breaks become escaped line
+// breaks, as they part the lines of a text, and the others blanks), and a
+// comma left after the last member of an object or list.
+std::string MendHandMadeJson(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   bool inString = false;
@@ -217,6 +218,11 @@ std::string WithoutControlsInStrings(std::string_view s) {
       continue;
     }
     if (c == '"') inString = true;
+    if (c == ',') {
+      size_t next = i + 1;
+      while (next < s.size() && (s[next] == ' ' || s[next] == '\t' || s[next] == '\n' || s[next] == '\r')) ++next;
+      if (next < s.size() && (s[next] == '}' || s[next] == ']')) continue;
+    }
     out += c;
   }
   return out;
@@ -433,7 +439,7 @@ bool ReadJsonLdRecipe(std::string_view text, PageRecipe& out, std::string* why) 
   };
   if (text.size() > kMaxJsonBytes) return fail("JSON-LD block too long");
   if (JsonDepth(text) > kMaxJsonDepth) return fail("JSON-LD nested too deep");
-  json j = json::parse(WithoutControlsInStrings(text), nullptr, false, true);
+  json j = json::parse(MendHandMadeJson(text), nullptr, false, true);
   if (j.is_discarded()) return fail("JSON-LD is not valid JSON");
   const json* r = FindRecipe(j);
   if (!r) return fail("JSON-LD holds no Recipe");

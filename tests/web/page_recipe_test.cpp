@@ -124,6 +124,14 @@ TEST(PageRecipe, BadJsonIsRefusedWithAReason) {
   EXPECT_EQ(r.steps[0].text, "Mix it.");
   EXPECT_EQ(r.steps[1].text, "Bake.");
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 kg flour", "salt"}));
+  // So do a comma after the last member of an object or a list; a comma
+  // inside a string stays.
+  EXPECT_TRUE(ReadJsonLdRecipe("{\"@type\":\"Recipe\",\"recipeIngredient\":[\"salt,\",\"1 egg\" ,\n],"
+                               "\"recipeInstructions\":[{\"@type\":\"HowToStep\",\"text\":\"Stir, ]\",}],\n}",
+                               r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"salt,", "1 egg"}));
+  ASSERT_EQ(r.steps.size(), 1u);
+  EXPECT_EQ(r.steps[0].text, "Stir, ]");
 }
 
 TEST(PageRecipe, BrokenBlockDoesNotHideALaterOne) {
