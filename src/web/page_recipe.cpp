@@ -1026,6 +1026,56 @@ std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t f
   return items;
 }
 
+// Lines read from a grid of cells with a header row ("Ingredient", "KG")
+// and each amount in a cell after its food ("Boiling water", "0.160"): one
+// line per food with its amount and the header's unit first ("0.160 KG
+// Boiling water"). The header row leaves no lines, a label line before it
+// ("Group 1") names the group, and a total at the end ("Total Weight:
+// 1.160") is left out. Lines without such a header are returned as they are.
+std::vector<std::string> WithoutGridHeader(std::vector<std::string> lines) {
+  auto bareAmount = [](const std::string& l) {
+    return l.find_first_of("0123456789") != std::string::npos && l.find_first_not_of("0123456789.,/ ") == std::string::npos;
+  };
+  size_t header = 0;
+  std::string unit;
+  for (; header + 1 < lines.size() && header < 3; ++header) {
+    const std::string key = HeadingKey(lines[header]);
+    if (key != "ingredient" && !(IngredientsHeading(key) && GroupName(lines[header]).empty())) continue;
+    const std::string column(textops::TrimControl(PageTextToAnsi(lines[header + 1])));
+    const std::string columnKey = HeadingKey(column);
+    if (columnKey == "amount" || columnKey == "quantity" || columnKey == "qty") break;
+    if (column.size() <= 12 && column.find(' ') == std::string::npos &&
+        !RecognizeUnit(UnitStyle::Full, 100, column, column).empty()) {
+      unit = column;
+      break;
+    }
+  }
+  if (header + 1 >= lines.size() || header >= 3) return lines;
+  std::vector<std::string> out;
+  size_t merged = 0;
+  for (size_t i = 0; i < header; ++i) {
+    std::string label = lines[i];
+    if (label.back() != ':') label += ':';
+    out.push_back(std::move(label));
+  }
+  bool previousIsFood = false;
+  for (size_t i = header + 2; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (bareAmount(l) && previousIsFood) {
+      out.back() = l + (unit.empty() ? "" : " " + unit) + " " + out.back();
+      previousIsFood = false;
+      ++merged;
+      continue;
+    }
+    if (i + 1 == lines.size() && HeadingKey(l).rfind("total", 0) == 0 && l.find_first_of("0123456789") != std::string::npos)
+      break;
+    out.push_back(l);
+    previousIsFood = !bareAmount(l) && !(l[0] >= '0' && l[0] <= '9');
+  }
+  if (merged == 0) return lines;
+  return out;
+}
+
 // The ingredient lines that follow a heading without a list of their own:
 // each paragraph, table row, list item or <br> line up to the directions
 // or the next heading, where a heading that starts with "for", ends with
@@ -1090,7 +1140,7 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
   // Footnotes to the lines' marks ("* See the tips") after them.
   while (lines.size() > 1 && lines.back()[0] == '*' && lines.front()[0] != '*') lines.pop_back();
   if (lines.size() < 2) return {};
-  return lines;
+  return WithoutGridHeader(std::move(lines));
 }
 
 // A page's title: its first h1, else its <title> up to a " | ".
@@ -1932,8 +1982,15 @@ void FeedPageRecipe(const PageRecipe& recipe, RecipeBuilder& builder, std::strin
     // A list's bullet drawn as text in its own element, before each line.
     line = WithoutTextBullet(line);
     if (line.empty()) continue;
+    // A group heading among the lines; a number may only end it ("Group 2:").
+    const size_t lastWord = line.rfind(' ');
+    if (line.back() == ':' && lastWord != std::string::npos && line.find_first_of("0123456789") >= lastWord &&
+        line.find_first_not_of("0123456789:", lastWord + 1) == std::string::npos && lastWord > 0) {
+      line.pop_back();
+      builder.AddIngredientText("\r" + line + ":\r\r");
+      continue;
+    }
     if (line.back() == ':' && line.find_first_of("0123456789") == std::string::npos) {
-      // A group heading among the lines.
       while (!line.empty() && line.back() == ':') line.pop_back();
       builder.AddIngredientText("\r" + line + ":\r\r");
       continue;

@@ -291,6 +291,13 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<p><span> </span></p><p><span>Directions: </span></p><ol><li><p>Heat the pan.</p></li>"
        "<li><p>Add the rice.</p></li></ol></div></body></html>",
        "Rice", {"1 bag rice", "3/4 cup salsa"}, {"Heat the pan.", "Add the rice."}},
+      {"a grid of cells: a group label, a header row with the unit, each amount after its food, a total",
+       "<html><body><h1>Glaze</h1><div><a href=\"#\">Ingredients</a></div><div><div>Group 1</div>"
+       "<div><span class=\"sr-only\">Ingredient</span></div><div><span>KG</span></div><div>Boiling water</div>"
+       "<div>0.160</div><div><a href=\"/p\">Glaze powder</a></div><div>1.000</div><div><strong>Total Weight"
+       "</strong>: 1.160</div></div><div><a href=\"#\">Method</a></div><div><p>1. Mix.<br />2. Apply.</p></div>"
+       "</body></html>",
+       "Glaze", {"Group 1:", "0.160 KG Boiling water", "1.000 KG Glaze powder"}, {"1. Mix.", "2. Apply."}},
       {"a method label over a second heading and step blocks under titles; ads and comments left out",
        "<html><body><h1>Torta</h1><h2>Ingredienti</h2><ul><li>4 limoni</li><li>130 g zucchero</li></ul>"
        "<div class=\"prep\"><div class=\"head\"><span><p class=\"h2\">Preparazione</p><h2>Come fare: Torta</h2>"
