@@ -1143,12 +1143,18 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
   return WithoutGridHeader(std::move(lines));
 }
 
-// A page's title: its first h1, else its <title> up to a " | ".
+// A page's title: its first h1, else its <title> up to a " | ". An h1
+// that holds the site's name in the page's header (class "site-title") is
+// passed over.
 std::string PageTitle(const std::vector<Token>& t) {
   std::string title;
   for (size_t j = 0; j < t.size(); ++j) {
     if (!t[j].tag || Closing(t[j].raw)) continue;
     const std::string name = TagName(t[j].raw);
+    if (name == "h1" && FindNoCase(t[j].raw, "class") != std::string_view::npos) {
+      const std::string cls = textops::LowerAscii(Attr(t[j].raw, "class"));
+      if (HasWord(cls, "site-title") || HasWord(cls, "site-name") || HasWord(cls, "logo")) continue;
+    }
     if (name == "h1" || (name == "title" && title.empty())) {
       const size_t end = ElementEnd(t, j, t.size());
       std::string text(textops::TrimControl(ElementText(t, j, end)));
@@ -1522,6 +1528,59 @@ bool ReadClassedRecipe(std::string_view page, PageRecipe& out) {
     return false;
   }
   return false;
+}
+
+bool ReadBulletedRecipe(std::string_view page, PageRecipe& out) {
+  const std::vector<Token> t = Tokenize(page);
+  // The paragraphs' lines in page order, each with the token it ends
+  // before, and where the headings are.
+  struct Line {
+    std::string text;
+    size_t at;
+    bool bullet;
+  };
+  std::vector<Line> lines;
+  std::vector<size_t> headings;
+  for (size_t j = 0; j < t.size() && lines.size() < 600; ++j) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (HeadingTag(name)) headings.push_back(j);
+    if (name != "p") continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    for (std::string& text : Paragraphs(ElementText(t, j, end))) {
+      std::string bare = WithoutTextBullet(text);
+      const bool bullet = bare.size() != text.size();
+      if (!bare.empty()) lines.push_back({std::move(bare), j, bullet});
+    }
+    j = std::max(j, end);
+  }
+  size_t first = lines.size(), last = 0, bullets = 0, amounts = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].bullet) continue;
+    first = std::min(first, i);
+    last = i;
+    ++bullets;
+    if (lines[i].text[0] >= '0' && lines[i].text[0] <= '9') ++amounts;
+  }
+  if (bullets < 3 || 2 * amounts < bullets) return false;
+  // The method runs on to the first heading after the last ingredient line.
+  const auto stop = std::upper_bound(headings.begin(), headings.end(), lines[last].at);
+  const size_t stopAt = stop == headings.end() ? t.size() : *stop;
+  PageRecipe got;
+  bool sentence = false;
+  for (size_t i = first; i < lines.size() && lines[i].at < stopAt; ++i) {
+    if (lines[i].bullet) {
+      got.ingredients.push_back(std::move(lines[i].text));
+    } else {
+      sentence = sentence || SentenceText(lines[i].text);
+      got.steps.push_back({std::move(lines[i].text), false});
+    }
+  }
+  if (!sentence) return false;
+  got.from = "page bullets";
+  got.name = PageTitle(t);
+  out = std::move(got);
+  return true;
 }
 
 namespace {
@@ -1954,7 +2013,8 @@ bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     out = std::move(partial);
     return true;
   }
-  return ReadHeadingRecipe(page, out) || ReadUnheadedRecipe(page, out) || ReadClassedRecipe(page, out);
+  return ReadHeadingRecipe(page, out) || ReadUnheadedRecipe(page, out) || ReadClassedRecipe(page, out) ||
+         ReadBulletedRecipe(page, out);
 }
 
 }  // namespace

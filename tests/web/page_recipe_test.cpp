@@ -702,6 +702,34 @@ TEST(PageRecipe, PartsNamedByTheirClass) {
     EXPECT_FALSE(ReadPageRecipe(std::string("<html><body>") + body + "</body></html>", r)) << body;
 }
 
+TEST(PageRecipe, BulletedLinesAmongTheMethod) {
+  // Ingredient lines behind text bullets in a column beside each step; the
+  // site's name in a header h1 is no title.
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(
+      "<html><body><header><h1 class=\"site-title\"><a href=\"/\">FEL!X</a></h1></header><h1>Piccata</h1>"
+      "<p>Ob das Schnitzel original ist, bleibt dahingestellt.</p><div><div><p><em>\xE2\x80\xA2 15 g Parmesan<br />"
+      "&bull; 1 Ei<br />\xE2\x80\xA2 Salz</em></p></div><div><p><b>1</b>TEIG:<br />Parmesan fein reiben und mischen."
+      "</p></div></div><div><div><p>\xE2\x80\xA2 1 EL Butter</p></div><div><p>Beidseitig ausbacken, abtropfen lassen."
+      "</p><p>nicht scharf</p></div></div><h3>Diesen Beitrag drucken</h3><p>Klicken zum Ausdrucken.</p>"
+      "</body></html>",
+      r));
+  EXPECT_EQ(r.from, "page bullets");
+  EXPECT_EQ(r.name, "Piccata");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"15 g Parmesan", "1 Ei", "Salz", "1 EL Butter"}));
+  std::vector<std::string> steps;
+  for (const PageStep& s : r.steps) steps.push_back(s.text);
+  EXPECT_EQ(steps, (std::vector<std::string>{"1TEIG:", "Parmesan fein reiben und mischen.",
+                                             "Beidseitig ausbacken, abtropfen lassen.", "nicht scharf"}));
+  // Too few bulleted lines, bullets that are no amounts, and no sentence
+  // among the other lines.
+  for (const char* body : {"<p>&bull; 1 egg<br>&bull; 2 cups milk</p><p>Whisk them well together.</p>",
+                           "<p>&bull; Fast<br>&bull; Cheap<br>&bull; 1 pan<br>&bull; Easy</p><p>Our plan suits "
+                           "every kitchen.</p>",
+                           "<p>&bull; 1 egg<br>&bull; 2 cups milk<br>&bull; 1 pinch salt</p><p>Serves 2</p>"})
+    EXPECT_FALSE(ReadPageRecipe(std::string("<html><body>") + body + "</body></html>", r)) << body;
+}
+
 // The stored title is the dish's name, without the framing a site gives it.
 TEST(PageRecipe, TitleWithoutTheSiteFraming) {
   struct Case {
