@@ -137,13 +137,31 @@ bool InlineTag(std::string_view tagLower) {
   return false;
 }
 
-// Tags go: inline ones leave nothing, others a blank.
-std::string WithoutTags(std::string_view s) {
+// Whether the tag at `lt` names an element of text markup: after decoding,
+// "<i>" in a text is markup the site encoded once too often, while
+// "<5 min>" or "a < b" are the text's own.
+bool MarkupTag(std::string_view s, size_t lt) {
+  static const char* const kNames[] = {"a",  "b",  "i",  "em", "strong", "span", "sup", "sub", "u",  "small", "abbr",
+                                       "br", "p",  "div", "li", "ul",    "ol",   "h1",  "h2",  "h3", "h4",    "h5",
+                                       "h6", "strike", "s", "del", "ins", "mark", "font", "cite", "q"};
+  size_t at = lt + 1;
+  if (at < s.size() && s[at] == '/') ++at;
+  size_t end = at;
+  while (end < s.size() && std::isalnum(static_cast<unsigned char>(s[end]))) ++end;
+  if (end >= s.size() || !(s[end] == '>' || s[end] == ' ' || s[end] == '/')) return false;
+  const std::string name = textops::LowerAscii(s.substr(at, end - at));
+  return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+}
+
+// Tags go: inline ones leave nothing, others a blank. With `markupOnly`
+// only the tags of text markup go (a text already decoded).
+std::string WithoutTags(std::string_view s, bool markupOnly = false) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     if (s[i] == '<' && i + 1 < s.size() && (s[i + 1] == '/' || (s[i + 1] >= 'a' && s[i + 1] <= 'z') ||
-                                             (s[i + 1] >= 'A' && s[i + 1] <= 'Z') || s[i + 1] == '!')) {
+                                             (s[i + 1] >= 'A' && s[i + 1] <= 'Z') || s[i + 1] == '!') &&
+        (!markupOnly || MarkupTag(s, i))) {
       size_t gt = TagEnd(s, i);
       if (gt != std::string_view::npos) {
         if (!InlineTag(textops::LowerAscii(s.substr(i, std::min<size_t>(gt - i + 1, 16))))) out += ' ';
@@ -169,6 +187,8 @@ std::string PageTextToAnsi(std::string_view utf8) {
       text.find("&quot;") != std::string::npos)
     DecodeEntities(text);
   text = LeftoverUtf8ToAnsi(text);
+  // Markup the page encoded as text ("&lt;i&gt;At Home&lt;/i&gt;").
+  if (text.find('<') != std::string::npos) text = WithoutTags(text, true);
   CollapseSpaces(text);
   return text;
 }

@@ -534,6 +534,9 @@ TEST(PageRecipe, TextBecomesProgramText) {
       {"<span class=\"[&>a]:underline\">2 slices</span> bread", "2 slices bread"},
       {"<b>Bold</b> and <a href='x'>link</a><br>next", "Bold and link next"},
       {"Rock &amp;#39;n roll", "Rock 'n roll"},
+      // Markup encoded as text goes once decoded; a text's own "<" stays.
+      {"Adapted from &lt;i&gt;At Home&lt;/i&gt;&lt;br/&gt;2023", "Adapted from At Home 2023"},
+      {"Bake &lt;20 min&gt; at &lt; 180 &lt;b", "Bake <20 min> at < 180 <b"},
       {"&Eacute;pluchez &agrave; &Yacute; 1 &plusmn; 2&middot;", "\xC9pluchez \xE0 \xDD 1 \xB1 2\xB7"},
       {"  spaced \t out  ", "spaced out"},
   };
