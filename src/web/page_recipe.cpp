@@ -1156,6 +1156,50 @@ std::string SectionKey(std::string_view text) {
   return key;
 }
 
+namespace {
+
+// Groups of ingredients each under a heading of the same rank as the
+// ingredients heading ("Ingredients", "Crosses", "Glaze" all h2), after the
+// lines read up to `from`: each heading short and followed by a list of
+// short lines, and the directions heading right after the last list. Empty
+// unless the directions heading ends them; `next` gets the last list's end.
+std::vector<ListGroup> SameRankGroupsAfter(const std::vector<Token>& t, size_t from, size_t& next, int rank) {
+  std::vector<ListGroup> groups;
+  for (size_t j = from; j < t.size() && j < from + 400; ++j) {
+    if (!t[j].tag) {
+      if (!textops::TrimControl(t[j].raw).empty()) return {};
+      continue;
+    }
+    if (Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (name == "ul" || name == "ol" || name == "table") return {};
+    if (!HeadingTag(name)) continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    std::string heading(textops::TrimControl(ElementText(t, j, end)));
+    const std::string key = SectionKey(heading);
+    if (DirectionsHeading(key)) return groups;
+    if (HeadingRank(name) != rank || heading.size() > 40 || IngredientsHeading(key) || !TextGroupName(heading))
+      return {};
+    // Its list next, with no text between.
+    size_t list = end + 1;
+    while (list < t.size() && list < end + 40 &&
+           (t[list].tag ? !(Opens(t[list].raw, "ul") || Opens(t[list].raw, "ol")) : textops::TrimControl(t[list].raw).empty()))
+      ++list;
+    if (list >= t.size() || !t[list].tag || !(Opens(t[list].raw, "ul") || Opens(t[list].raw, "ol"))) return {};
+    const size_t listEnd = ElementEnd(t, list, t.size());
+    std::vector<std::string> items;
+    AddListItems(t, list, listEnd, items);
+    if (items.empty() || std::any_of(items.begin(), items.end(), [](const std::string& i) { return i.size() > 120; }))
+      return {};
+    while (!heading.empty() && heading.back() == ':') heading.pop_back();
+    groups.push_back({heading, std::move(items), false});
+    next = j = listEnd;
+  }
+  return {};
+}
+
+}  // namespace
+
 bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
   const std::vector<Token> t = Tokenize(page);
   PageRecipe got;
@@ -1185,6 +1229,11 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     }
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
     for (std::string& item : items) got.ingredients.push_back(std::move(item));
+    if (rank > 0)
+      for (ListGroup& g : SameRankGroupsAfter(t, next + 1, next, rank)) {
+        got.ingredients.push_back(g.name + ":");
+        for (std::string& item : g.items) got.ingredients.push_back(std::move(item));
+      }
     i = afterIngredients = next;
   }
   // Directions: the list after the heading, or else the paragraphs that

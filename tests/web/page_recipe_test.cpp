@@ -222,6 +222,29 @@ TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
   EXPECT_EQ(r.steps[2].text, "Add the onions.");
   EXPECT_TRUE(r.steps[3].heading);
   EXPECT_EQ(r.steps[4].text, "Boil the lentils.");
+  // Groups under headings of the ingredients heading's own rank count when
+  // the directions heading follows their lists; text between them, or a
+  // list that reads as no ingredients, leaves only the first list.
+  struct SameRank {
+    const char* glaze;  // what stands between the first lists and the method
+    std::vector<std::string> ingredients;
+  };
+  const SameRank sameRank[] = {
+      {"<h2>Glaze</h2><ul><ul><li>1/3 cup sugar</li></ul></ul>",
+       {"4 cups flour", "2 x 7g sachets yeast", "Crosses:", "4 Tbs flour", "Glaze:", "1/3 cup sugar"}},
+      {"<h2>Glaze</h2><p>Sweet.</p><ul><li>1/3 cup sugar</li></ul>", {"4 cups flour", "2 x 7g sachets yeast"}},
+      {"<h2>Reviews</h2><ul><li>Lovely buns, I made them for Easter and everyone asked for the recipe, thank you so "
+       "much for sharing it with us!</li></ul>",
+       {"4 cups flour", "2 x 7g sachets yeast"}},
+  };
+  for (const SameRank& c : sameRank) {
+    const std::string page = std::string("<html><body><h1>Buns</h1><h2>Ingredients</h2><ul><li>4 cups flour</li>"
+                                         "<li>2 x 7g sachets yeast</li></ul><p> </p><h2>Crosses</h2><ul><li>4 Tbs "
+                                         "flour</li></ul>") +
+                             c.glaze + "<h2>Method</h2><ol><li>Mix.</li></ol></body></html>";
+    ASSERT_TRUE(ReadPageRecipe(page, r)) << c.glaze;
+    EXPECT_EQ(r.ingredients, c.ingredients) << c.glaze;
+  }
   // A heading without its list is no recipe.
   EXPECT_FALSE(ReadPageRecipe("<html><body><h2>Ingredients</h2><p>Flour, eggs.</p><h2>Method</h2><ol><li>Mix.</li>"
                               "</ol></body></html>",
