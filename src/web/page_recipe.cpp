@@ -384,6 +384,7 @@ std::string GroupName(std::string_view heading);
 
 void ReadRecipeObject(const json& r, PageRecipe& out) {
   if (auto it = r.find("name"); it != r.end()) out.name = textops::TrimControl(JsonText(*it));
+  out.nameFromData = !out.name.empty();
   if (auto it = r.find("recipeYield"); it != r.end()) {
     // The first value with a number in it ('["28", "28-32 cookies"]').
     if (it->is_array()) {
@@ -741,6 +742,7 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
     if (scope) i = std::max(i, end - 1);
   }
   if (orphans ? !got.Complete() : got.ingredients.empty() && got.steps.empty()) return false;
+  got.nameFromData = !orphans && !got.name.empty();
   if (orphans) got.name = PageTitle(t);
   out = std::move(got);
   return true;
@@ -1744,9 +1746,10 @@ bool Separator(std::string_view word) {
 // The recipe's name without the framing a site puts around it: a trailing
 // separator followed by the site's name or by a lone word "Recipe" in some
 // language ("Arretjescake – Recept", "Pie | Site"), and a leading "Recette
-// de" ("Recette de crêpe savoyarde"). What is left keeps at least one
-// word of letters.
-std::string WithoutSiteFraming(std::string name, const std::vector<std::string>& siteKeys) {
+// de" ("Recette de crêpe savoyarde") of a page's heading or <title>
+// (`leading`); a name the recipe data gives keeps it, as the site names the
+// dish so. What is left keeps at least one word of letters.
+std::string WithoutSiteFraming(std::string name, const std::vector<std::string>& siteKeys, bool leading) {
   static const char* const kRecipeWords[] = {"recipe",  "recipes", "recept",   "recepten", "rezept",
                                              "rezepte", "recette", "recettes", "ricetta",  "ricette",
                                              "receita", "receitas", "receta",  "recetas",  "opskrift",
@@ -1779,6 +1782,7 @@ std::string WithoutSiteFraming(std::string name, const std::vector<std::string>&
     if (LetterKey(rest).size() < 2) break;
     name = rest;
   }
+  if (!leading) return name;
   // "Recette de …", "Receta de …", "Receita de …": the dish is what follows.
   const std::string lead = FoldAccents(PageTextToAnsi(std::string_view(name).substr(0, 24)));
   for (const char* prefix : {"recette de ", "recette du ", "recette des ", "recette d'", "recette d\x92",
@@ -1844,6 +1848,62 @@ bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
   return ReadHeadingRecipe(page, out) || ReadUnheadedRecipe(page, out) || ReadClassedRecipe(page, out);
 }
 
+bool HasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
+
+// The yield of a recipe read from the page's lists: the recipe data's own
+// when the page has some (data without lists still gives it), else the
+// number after a servings label in the page's text ("Makes" "12 servings",
+// "Mængde: 8 pers."). "" when there is none.
+std::string PageYield(std::string_view page) {
+  for (const std::string& block : JsonLdBlocks(page)) {
+    PageRecipe r;
+    if (ReadJsonLdRecipe(block, r) && HasDigit(r.yield)) return r.yield;
+  }
+  if (PageRecipe m; ReadMicrodataRecipe(page, m) && HasDigit(m.yield)) return m.yield;
+  static const char* const kLabels[] = {"serves",   "servings", "serving",   "yield",   "yields",    "makes",
+                                        "portions", "portionen", "personen", "porciones", "porcoes", "porzioni",
+                                        "persone",  "personnes", "maengde",  "antal",    "rendimento", "rendement"};
+  auto label = [](std::string_view key) {
+    return std::any_of(std::begin(kLabels), std::end(kLabels), [&](const char* l) { return key == l; });
+  };
+  // A number, after the ":" that may stand apart from its label, and not
+  // a weight or volume ("Makes 24 ounces").
+  auto amount = [](std::string_view text) {
+    text = textops::TrimControl(text);
+    while (!text.empty() && (text.front() == ':' || text.front() == ' ')) text.remove_prefix(1);
+    if (text.empty() || text.front() < '1' || text.front() > '9') return std::string();
+    const std::string line = PageTextToAnsi(text);
+    const size_t word = line.find(' ');
+    const std::string unit =
+        word == std::string::npos ? std::string()
+                                  : RecognizeUnit(UnitStyle::Full, 100, line.substr(word + 1, line.find(' ', word + 1) - word - 1), line);
+    for (const char* measure : {"cup", "teaspoon", "tablespoon", "pint", "quart", "gallon", "liter", "pound", "ounce",
+                                "ml", "dl", "cl", "mg", "g", "kg"})
+      if (unit == measure) return std::string();
+    return std::string(text);
+  };
+  const std::vector<Token> t = Tokenize(page);
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (t[j].tag || t[j].raw.size() > 60) continue;
+    const std::string key = HeadingKey(t[j].raw);
+    if (key.empty()) continue;
+    // "Serves 4" in one text.
+    const size_t blank = key.find(' ');
+    if (blank != std::string::npos && label(key.substr(0, blank))) {
+      const std::string rest = amount(std::string_view(key).substr(blank));
+      if (!rest.empty()) return rest;
+    }
+    if (!label(key)) continue;
+    for (size_t k = j + 1; k < t.size() && k < j + 8; ++k) {
+      if (t[k].tag || textops::TrimControl(t[k].raw).empty()) continue;
+      const std::string rest = amount(PageTextToAnsi(t[k].raw));
+      if (!rest.empty()) return rest;
+      break;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
@@ -1853,9 +1913,16 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     page = recoded;
   }
   if (!FindPageRecipe(page, out, notes)) return false;
+  if (!HasDigit(PageTextToAnsi(out.yield))) {
+    std::string yield = PageYield(page);
+    if (!yield.empty()) out.yield = std::move(yield);
+  }
   // Recipe data without a name: the page's heading, else its <title>.
-  if (PageTextToAnsi(out.name).empty()) out.name = PageTitle(Tokenize(page));
-  out.name = WithoutSiteFraming(std::move(out.name), SiteNameKeys(page));
+  if (PageTextToAnsi(out.name).empty()) {
+    out.name = PageTitle(Tokenize(page));
+    out.nameFromData = false;
+  }
+  out.name = WithoutSiteFraming(std::move(out.name), SiteNameKeys(page), !out.nameFromData);
   return true;
 }
 

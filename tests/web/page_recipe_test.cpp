@@ -690,7 +690,7 @@ TEST(PageRecipe, PartsNamedByTheirClass) {
 TEST(PageRecipe, TitleWithoutTheSiteFraming) {
   struct Case {
     const char* head;  // the page's head tags
-    const char* name;  // the recipe data's name ("" for none)
+    const char* name;  // the recipe data's name ("" for none), or the page's <h1> instead
     const char* title;
   };
   const Case cases[] = {
@@ -700,28 +700,63 @@ TEST(PageRecipe, TitleWithoutTheSiteFraming) {
       {"<meta property=\"og:site_name\" content=\"Ann Bakes\">", "Apple Pie - Recipe | Ann Bakes", "Apple Pie"},
       {"<link rel=\"canonical\" href=\"https://www.annbakes.test/pie/\">", "Apple Pie | AnnBakes.test", "Apple Pie"},
       {"<link rel=\"canonical\" href=\"https://annbakes.test/pie/\">", "Apple Pie - Ann Bakes", "Apple Pie"},
-      {"", "Recette de Cr\u00eape savoyarde", "Cr\u00eape savoyarde"},
-      {"", "Recette d\u2019agneau confit", "agneau confit"},
-      {"", "Receta de paella", "paella"},
+      // A leading "Recette de" frames the page's heading, while the recipe
+      // data's own name keeps it.
+      {"", "<h1>Recette de Cr\u00eape savoyarde</h1>", "Cr\u00eape savoyarde"},
+      {"", "<h1>Recette d\u2019agneau confit</h1>", "agneau confit"},
+      {"", "<h1>Receta de paella</h1>", "paella"},
+      {"", "Receita de Costelinha de Porco", "Receita de Costelinha de Porco"},
       // Titles that only look framed keep their words.
       {"", "Tiramisu ohne Ei \u2013 Dolci f\u00fcr alle!", "Tiramisu ohne Ei \u2013 Dolci f\u00fcr alle!"},
       {"", "Fish - Chips", "Fish - Chips"},
       {"", "Recipe", "Recipe"},
       {"", "- Recipe", "- Recipe"},
-      {"", "Recette de", "Recette de"},
+      {"", "<h1>Recette de</h1>", "Recette de"},
       {"", "Recettes de No\u00ebl", "Recettes de No\u00ebl"},
       // Without a name in the data: the page's heading, not its <title>.
       {"<title>Pie | Ann Bakes</title>", "", "Cherry Pie"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string_view name = c.name;
+    const bool heading = name.starts_with("<h1>");
     std::string json = R"({"@type":"Recipe","recipeIngredient":["1 egg"],"recipeInstructions":"Bake.")";
-    if (*c.name) json += std::string(R"(,"name":")") + c.name + "\"";
+    if (*c.name && !heading) json += std::string(R"(,"name":")") + c.name + "\"";
     const std::string page = std::string("<html><head>") + c.head + "<script type=\"application/ld+json\">" + json +
-                             "}</script></head><body><h1>Cherry Pie</h1></body></html>";
+                             "}</script></head><body>" + (heading ? c.name : "<h1>Cherry Pie</h1>") +
+                             "</body></html>";
     PageRecipe r;
     ASSERT_TRUE(ReadPageRecipe(page, r));
     EXPECT_EQ(r.name, c.title);
+  }
+}
+
+TEST(PageRecipe, ServingsOfARecipeReadFromThePage) {
+  // The page's lists make the recipe; its servings come from recipe data
+  // without lists, else from a servings label in the text.
+  struct Case {
+    const char* head;  // a JSON-LD block or ""
+    const char* body;  // before the lists
+    const char* yield;
+  };
+  const Case cases[] = {
+      {R"({"@type":"Recipe","name":"Bars","recipeYield":"24"})", "<p>Makes: 6 Bars</p>", "24"},
+      {"", "<ul><li><strong>Makes</strong> <p>12 servings</p></li></ul>", "12 servings"},
+      {"", "<p><b>Tidsm&aelig;ngde</b>:2 timer <b>M&aelig;ngde</b>: 8 pers.</p>", "8 pers."},
+      {"", "<p>Serves 4</p>", "4"},
+      {"", "<p><b>Makes</b> a great gift</p><p>2 of them</p>", ""},
+      {"", "<p>Prep time</p><p>20 minutes</p>", ""},
+      {"", "<p>Makes 24 ounces</p>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::string page = "<html><head>";
+    if (*c.head) page += std::string("<script type=\"application/ld+json\">") + c.head + "</script>";
+    page += std::string("</head><body><h1>Bars</h1>") + c.body +
+            "<h2>Ingredients</h2><ul><li>1 cup oats</li></ul><h2>Method</h2><ol><li>Bake.</li></ol></body></html>";
+    PageRecipe r;
+    ASSERT_TRUE(ReadPageRecipe(page, r));
+    EXPECT_EQ(r.yield, c.yield);
   }
 }
 
