@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "foundation/text.h"
 #include "import/reader_support.h"
@@ -426,6 +427,21 @@ void ReadRecipeObject(const json& r, PageRecipe& out) {
     }
   }
   if (auto it = r.find("recipeInstructions"); it != r.end()) AddJsonSteps(*it, out.steps);
+  // Some plugins fill the instructions with the recipe's description (often
+  // cut off mid-word): the same letters and digits.
+  if (auto it = r.find("description"); it != r.end() && !out.steps.empty()) {
+    auto key = [](std::string_view text) {
+      std::string k;
+      for (const char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80)
+          k += char(std::tolower(static_cast<unsigned char>(c)));
+      return k;
+    };
+    std::string steps;
+    for (const PageStep& s : out.steps) steps += s.text;
+    const std::string description = key(JsonText(*it));
+    out.stepsAreDescription = description.size() >= 20 && key(steps) == description;
+  }
   if (auto it = r.find("image"); it != r.end()) out.image = textops::TrimControl(JsonText(*it));
 }
 
@@ -802,12 +818,16 @@ size_t ArticleLength(const std::string& key) {
 }
 
 // The length of the ingredients word `key` begins with (after an article),
-// followed by its end or a blank; 0 when none.
+// also as the first half of a word for its list ("Zutatenliste",
+// "Ingrediëntenlijst"), followed by its end or a blank; 0 when none.
 size_t IngredientWord(const std::string& key) {
   const size_t from = ArticleLength(key);
   for (const char* w : kIngredientWords) {
-    const size_t n = std::strlen(w);
-    if (key.compare(from, n, w) == 0 && (key.size() == from + n || key[from + n] == ' ')) return from + n;
+    size_t n = from + std::strlen(w);
+    if (key.compare(from, n - from, w) != 0) continue;
+    for (const char* list : {"liste", "lijst", "lista"})
+      if (key.compare(n, std::strlen(list), list) == 0) n += std::strlen(list);
+    if (key.size() == n || key[n] == ' ') return n;
   }
   return 0;
 }
@@ -1118,9 +1138,36 @@ std::string PageTitle(const std::vector<Token>& t) {
 
 namespace {
 
+// A paragraph of a method: one or more whole sentences.
+bool SentenceText(const std::string& text) {
+  std::string line = PageTextToAnsi(text);
+  if (line.size() < 20 || line.find(' ') == std::string::npos) return false;
+  if (line.back() == ')') line.pop_back();
+  return line.back() == '.' || line.back() == '!';
+}
+
+// Whether a heading's key names the making of the dish or its recipe, by
+// one of its words, in the languages of the pages met.
+bool MakingHeading(const std::string& key) {
+  static const char* const kWords[] = {"recipe", "recept", "rezept", "recette", "ricetta", "receta", "receita",
+                                       "przepis", "maken", "machen", "faire", "preparar",
+                                       "preparer"};
+  size_t start = 0;
+  while (start < key.size()) {
+    size_t stop = key.find_first_of(" :-", start);
+    if (stop == std::string::npos) stop = key.size();
+    const std::string_view word = std::string_view(key).substr(start, stop - start);
+    for (const char* w : kWords)
+      if (word == w) return true;
+    start = stop + 1;
+  }
+  return false;
+}
+
 // The method of a page whose directions heading has a name of its own
 // ("Get started"): the list under the first heading after the ingredients,
-// when its items read as sentences. Empty otherwise.
+// or the paragraphs under it when it names the recipe, when its items read
+// as sentences. Empty otherwise.
 std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size_t from) {
   for (size_t j = from; j < t.size() && j < from + 300; ++j) {
     if (!t[j].tag || Closing(t[j].raw) || !HeadingTag(TagName(t[j].raw))) continue;
@@ -1130,6 +1177,23 @@ std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size
       if (key.rfind(w, 0) == 0) return {};
     size_t next = end;
     std::vector<std::string> items = ListAfter(t, end, next);
+    // A heading that names the making or the recipe ("Recept: zelf
+    // arretjescake maken", "How we make it") may stand over paragraphs.
+    if (items.empty() && MakingHeading(key)) {
+      for (size_t k = end + 1; k < t.size() && k < end + 2000 && items.size() < 60; ++k) {
+        if (!t[k].tag || Closing(t[k].raw)) continue;
+        const std::string name = TagName(t[k].raw);
+        if (HeadingTag(name) || name == "ul" || name == "ol" || name == "table") break;
+        if (name != "p") continue;
+        const size_t pEnd = ElementEnd(t, k, t.size());
+        std::string text = ElementText(t, k, pEnd);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        text = std::string(textops::TrimControl(text));
+        if (!text.empty() && !SentenceText(text)) break;
+        if (!text.empty()) items.push_back(std::move(text));
+        k = std::max(k, pEnd);
+      }
+    }
     size_t sentences = 0, letters = 0;
     for (const std::string& item : items) {
       letters += item.size();
@@ -1139,6 +1203,72 @@ std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size
     return items;
   }
   return {};
+}
+
+// An advertisement's box ("Advertisement" or "Pubblicità" over a banner).
+bool AdBox(std::string_view tag) {
+  if (FindNoCase(tag, "class") == std::string_view::npos) return false;
+  const std::string cls = textops::LowerAscii(Attr(tag, "class"));
+  for (const char* w : {"ad", "ads", "adv", "advert", "advertisement", "ad-container", "ad-slot"})
+    if (HasWord(cls, w)) return true;
+  return false;
+}
+
+// The method of a directions label whose sub-headings come before any text
+// ("Preparation", then "How to make the cake", then "The cream" over its
+// step blocks): the paragraphs and items of the label's section, the
+// nearest element around it that holds a sentence after it, with its
+// headings as sub-headings. A heading with nothing under it before the
+// next is left out; ad boxes, hidden elements and controls leave nothing.
+// The page's body, main part or article is no section, so comments and
+// other posts further down are never read. Empty when nothing is found.
+std::vector<PageStep> StepsInSection(const std::vector<Token>& t, size_t label) {
+  auto holdsSentence = [&](size_t from, size_t end) {
+    for (size_t k = from; k < end; ++k)
+      if (t[k].tag && Opens(t[k].raw, "p") && SentenceText(ElementText(t, k, ElementEnd(t, k, end)))) return true;
+    return false;
+  };
+  size_t end = 0;
+  for (size_t j = label, tried = 0; j-- > 0 && label - j < 400 && tried < 8;) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const size_t e = ElementEnd(t, j, t.size());
+    if (e <= label) continue;
+    const std::string name = TagName(t[j].raw);
+    if (name == "body" || name == "html" || name == "main" || name == "article" || name == "form") return {};
+    ++tried;
+    if (holdsSentence(label + 1, e)) {
+      end = e;
+      break;
+    }
+  }
+  std::vector<PageStep> steps;
+  std::string pending;
+  for (size_t k = label + 1; k < end && steps.size() < 200; ++k) {
+    if (!t[k].tag || Closing(t[k].raw)) continue;
+    const std::string name = TagName(t[k].raw);
+    const size_t e = ElementEnd(t, k, end);
+    if (Hidden(t[k].raw) || AdBox(t[k].raw) || Control(t[k].raw, name)) {
+      k = std::max(k, e);
+      continue;
+    }
+    if (HeadingTag(name)) {
+      pending = std::string(textops::TrimControl(ElementText(t, k, e)));
+      std::replace(pending.begin(), pending.end(), '\n', ' ');
+      const std::string key = HeadingKey(pending);
+      for (const char* w : {"note", "tip", "comment", "nutrition", "related", "review", "share", "you may", "more"})
+        if (key.rfind(w, 0) == 0) return steps;
+    } else if (name == "p" || name == "li") {
+      for (std::string& p : Paragraphs(ElementText(t, k, e))) {
+        if (!pending.empty()) steps.push_back({std::exchange(pending, {}), true});
+        steps.push_back({std::move(p), false});
+      }
+    } else {
+      continue;
+    }
+    k = std::max(k, e);
+  }
+  if (std::none_of(steps.begin(), steps.end(), [](const PageStep& s) { return !s.heading; })) return {};
+  return steps;
 }
 
 }  // namespace
@@ -1281,9 +1411,10 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
       }
       j = std::max(j, end);
     }
-    // Only sub-headings: no directions.
+    // Only sub-headings: no directions. The method may still sit further
+    // down the label's section, under sub-headings of its own.
     if (std::none_of(got.steps.begin(), got.steps.end(), [](const PageStep& s) { return !s.heading; }))
-      got.steps.clear();
+      got.steps = StepsInSection(t, i);
   }
   if (!got.ingredients.empty() && got.steps.empty())
     for (std::string& s : StepsUnderNextHeading(t, afterIngredients)) got.steps.push_back({std::move(s), false});
@@ -1306,13 +1437,6 @@ bool ReadUnheadedRecipe(std::string_view page, PageRecipe& out) {
       if (first != std::string::npos && line[first] >= '0' && line[first] <= '9') ++counted;
     }
     return 2 * counted >= items.size();
-  };
-  // A paragraph of the method: one or more whole sentences.
-  auto sentence = [](const std::string& text) {
-    std::string line = PageTextToAnsi(text);
-    if (line.size() < 20 || line.find(' ') == std::string::npos) return false;
-    if (line.back() == ')') line.pop_back();
-    return line.back() == '.' || line.back() == '!';
   };
   for (size_t j = 0; j < t.size(); ++j) {
     if (!t[j].tag || Closing(t[j].raw)) continue;
@@ -1339,7 +1463,7 @@ bool ReadUnheadedRecipe(std::string_view page, PageRecipe& out) {
       for (char& c : text)
         if (c == '\n') c = ' ';
       text = std::string(textops::TrimControl(text));
-      if (!text.empty() && !sentence(text)) break;
+      if (!text.empty() && !SentenceText(text)) break;
       if (!text.empty()) steps.push_back({std::move(text), false});
       k = std::max(k, pEnd);
     }
@@ -1807,12 +1931,19 @@ std::string WithoutSiteFraming(std::string name, const std::vector<std::string>&
 bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
   PageRecipe partial;
   bool havePartial = false;
+  std::vector<PageStep> descriptionSteps;
   for (const std::string& block : JsonLdBlocks(page)) {
     PageRecipe r;
     std::string why;
     if (!ReadJsonLdRecipe(block, r, &why)) {
       if (notes && why != "JSON-LD holds no Recipe") notes->push_back(why);
       continue;
+    }
+    // Steps that only repeat the description are the page's to give, when
+    // it has a method.
+    if (r.stepsAreDescription) {
+      if (descriptionSteps.empty()) descriptionSteps = std::move(r.steps);
+      r.steps.clear();
     }
     if (r.Complete() && !LumpedIngredients(r)) {
       TakeFullerPageLists(page, r);
@@ -1842,6 +1973,7 @@ bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
   }
   if (havePartial) {
     fill(partial);
+    if (partial.steps.empty() && partial.stepsAreDescription) partial.steps = std::move(descriptionSteps);
     out = std::move(partial);
     return true;
   }

@@ -314,6 +314,18 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<p><span> </span></p><p><span>Directions: </span></p><ol><li><p>Heat the pan.</p></li>"
        "<li><p>Add the rice.</p></li></ol></div></body></html>",
        "Rice", {"1 bag rice", "3/4 cup salsa"}, {"Heat the pan.", "Add the rice."}},
+      {"a method label over a second heading and step blocks under titles; ads and comments left out",
+       "<html><body><h1>Torta</h1><h2>Ingredienti</h2><ul><li>4 limoni</li><li>130 g zucchero</li></ul>"
+       "<div class=\"prep\"><div class=\"head\"><span><p class=\"h2\">Preparazione</p><h2>Come fare: Torta</h2>"
+       "</span><a href=\"#\" class=\"button\">Passo passo</a></div><div class=\"steps\"><h3>Crema</h3>"
+       "<div class=\"step\"><p>Spremiamo i limoni e versiamo il succo.</p></div><div class=\"adv\"><p>Pubblicit&agrave;"
+       "</p></div><div class=\"step\"><p>Mescoliamo lo zucchero.</p><div class=\"box\"><h3>In alternativa</h3><ul>"
+       "<li>Usiamo il miele.</li></ul></div></div></div><div class=\"steps\"><h3>Decorazione</h3><div class=\"step\">"
+       "<p>Decoriamo la torta con le fettine.</p></div></div></div><div class=\"comments\"><h3>Ottima</h3>"
+       "<p>La rifaccio domani, grazie mille.</p></div></body></html>",
+       "Torta", {"4 limoni", "130 g zucchero"},
+       {"Crema", "Spremiamo i limoni e versiamo il succo.", "Mescoliamo lo zucchero.", "In alternativa",
+        "Usiamo il miele.", "Decorazione", "Decoriamo la torta con le fettine."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -526,6 +538,29 @@ TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
                              "<p>Roast.</p></body></html>",
                              r));
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"150ml red wine", "1 whole chicken"}));
+  // Instructions that only repeat the description, cut off mid-word: the
+  // page's method under a heading that names the recipe, after a list
+  // named as a list of ingredients. Without a method on the page they stay.
+  const std::string described =
+      "<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Cake\","
+      "\"description\":\"\\nMake the best cake with this recipe! Serve sli\",\"recipeIngredient\":[\"2 eggs\","
+      "\"50 g sugar\"],\"recipeInstructions\":\"\\nMake the best cake with this recipe! Serve sli\"}</script>"
+      "</head><body>";
+  ASSERT_TRUE(ReadPageRecipe(described + "<span>Ingredi&euml;ntenlijst</span><ul><li>2 eggs</li><li>50 g sugar</li>"
+                                         "</ul><h2>Recept: zelf cake maken</h2><p>Beat the eggs with the sugar.</p>"
+                                         "<p>Bake for an hour at 180 degrees.</p><h2>More cakes</h2><p>Try our other cakes.</p>"
+                                         "</body></html>",
+                             r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"2 eggs", "50 g sugar"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "Beat the eggs with the sugar.");
+  EXPECT_EQ(r.steps[1].text, "Bake for an hour at 180 degrees.");
+  ASSERT_TRUE(ReadPageRecipe(described + "<h2>Ingredients</h2><ul><li>2 eggs</li><li>50 g sugar</li></ul>"
+                                         "<h2>About this cake</h2><p>My grandmother made it every Sunday.</p>"
+                                         "</body></html>",
+                             r));
+  ASSERT_EQ(r.steps.size(), 1u);
+  EXPECT_EQ(r.steps[0].text, "Make the best cake with this recipe! Serve sli");
   PageRecipe h;
   ASSERT_TRUE(ReadHeadingRecipe("<h2>Ingredients</h2><h3>Tofu tenders</h3><ul><li>tofu</li></ul><h3>Honey mustard"
                                 "</h3><ul><li>syrup</li></ul><h2>Directions</h2><ol><li>Cut.</li></ol>",
