@@ -36,7 +36,9 @@ class ByteImage {
  public:
   ByteImage() = default;
   explicit ByteImage(size_t size) : data_(size, 0) {}
-  explicit ByteImage(std::string_view bytes) : data_(bytes.begin(), bytes.end()) {}
+  // Built from unsigned pointers so the copy is one memcpy, not a byte loop
+  // (indexes of several megabytes are copied this way).
+  explicit ByteImage(std::string_view bytes) : data_(Begin(bytes), Begin(bytes) + bytes.size()) {}
 
   // Allocates or resizes, keeping the contents. On failure the message of the
   // buffer allocator is shown through `dialogs` (when given), the image is
@@ -80,9 +82,11 @@ class ByteImage {
   std::string GetZ(size_t off) const;
   void PutZ(size_t off, std::string_view text);
 
-  void Append(std::string_view bytes) { data_.insert(data_.end(), bytes.begin(), bytes.end()); }
+  void Append(std::string_view bytes) { data_.insert(data_.end(), Begin(bytes), Begin(bytes) + bytes.size()); }
 
  private:
+  static const uint8_t* Begin(std::string_view bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
+
   std::vector<uint8_t> data_;
 };
 

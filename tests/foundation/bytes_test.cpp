@@ -15,6 +15,15 @@ TEST(ByteImage, MoveWithOverlapBothWays) {
   EXPECT_EQ(c.GetBytes(0, 16), "456789ABCDABCDEF");
 }
 
+TEST(ByteImage, BuiltAndAppendedBytesKeepZerosAndHighBytes) {
+  const std::string bytes("a\0\xFF\x80z", 5);
+  ByteImage b{std::string_view(bytes)};
+  EXPECT_EQ(b.view(), bytes);
+  b.Append(bytes);
+  EXPECT_EQ(b.view(), bytes + bytes);
+  EXPECT_EQ(b.Get8(2), 0xFF);
+}
+
 TEST(ByteImage, LittleEndianAndTexts) {
   ByteImage b(32);
   b.Set16(0, 0xD431);
