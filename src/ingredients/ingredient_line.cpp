@@ -142,6 +142,12 @@ int32_t ReadQuantityPrefix(std::string_view s, size_t& consumed) {
       // A mixed number written without its blank: '11/2' is 1 1/2.
       whole = QuantityVal(before.substr(0, 1));
       numerator = QuantityVal(before.substr(1));
+    } else if (before.size() > 1 && denominator > 16) {
+      // Two amounts, one or the other ('200/250 g'): no cook's fraction has
+      // a denominator beyond sixteenths, so it is a range and stays in the
+      // item text rather than becoming 13/16.
+      consumed = 0;
+      return 0;
     }
     consumed = length;
     return FractionQuantity(whole, numerator, denominator);

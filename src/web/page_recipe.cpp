@@ -702,7 +702,9 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
                                                                                       : textops::LowerAscii(Attr(tag, "itemprop"));
     if (props.empty() && !scope) continue;
     const size_t end = ElementEnd(t, i, rootEnd);
-    if (HasWord(props, "recipeingredient") || HasWord(props, "ingredients")) {
+    // Older pages use the first recipe vocabulary's names: "ingredient",
+    // "instructions", "yield" and "photo".
+    if (HasWord(props, "recipeingredient") || HasWord(props, "ingredients") || HasWord(props, "ingredient")) {
       // One property around a whole list: a line for each of its items.
       const size_t before = got.ingredients.size();
       AddListItems(t, i, end, got.ingredients);
@@ -730,16 +732,17 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
       i = std::max(i, end - 1);  // the end token may open the next item
       continue;
     }
-    if (HasWord(props, "recipeinstructions")) {
+    if (HasWord(props, "recipeinstructions") || HasWord(props, "instructions")) {
       for (std::string& p : Paragraphs(ElementText(t, i, end))) got.steps.push_back({std::move(p), false});
       i = std::max(i, end - 1);
       continue;
     }
+    const bool yield = HasWord(props, "recipeyield") || HasWord(props, "yield");
     if (orphans) {
-      if (HasWord(props, "recipeyield") && got.yield.empty()) got.yield = ValueOf(t, i, end);
+      if (yield && got.yield.empty()) got.yield = ValueOf(t, i, end);
     } else if (HasWord(props, "name") && got.name.empty() && !scope) got.name = ValueOf(t, i, end);
-    else if (HasWord(props, "recipeyield") && got.yield.empty()) got.yield = ValueOf(t, i, end);
-    else if (HasWord(props, "image") && got.image.empty()) {
+    else if (yield && got.yield.empty()) got.yield = ValueOf(t, i, end);
+    else if ((HasWord(props, "image") || HasWord(props, "photo")) && got.image.empty()) {
       got.image = scope ? std::string() : ValueOf(t, i, end);
       if (got.image.empty()) {
         // An ImageObject: its url property, or the first picture in it.
@@ -1115,13 +1118,21 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
   return lines;
 }
 
-// A page's title: its first h1, else its <title> up to a " | ".
+// A page's title: its first h1, else its <title> up to a " | ". Headings
+// inside a <nav> (a menu showing other recipes, a category bar) are not
+// the page's own.
 std::string PageTitle(const std::vector<Token>& t) {
   std::string title;
+  int navs = 0;
   for (size_t j = 0; j < t.size(); ++j) {
-    if (!t[j].tag || Closing(t[j].raw)) continue;
+    if (!t[j].tag) continue;
+    if (Closing(t[j].raw)) {
+      if (navs > 0 && TagName(t[j].raw) == "nav") --navs;
+      continue;
+    }
     const std::string name = TagName(t[j].raw);
-    if (name == "h1" || (name == "title" && title.empty())) {
+    if (name == "nav") ++navs;
+    if ((name == "h1" && navs == 0) || (name == "title" && title.empty())) {
       const size_t end = ElementEnd(t, j, t.size());
       std::string text(textops::TrimControl(ElementText(t, j, end)));
       // Only the heading's first line: a byline may follow in the element.

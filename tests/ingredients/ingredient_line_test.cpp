@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"2-3 cups broth", 0, 0, "", "2-3 cups broth"},
         ParseCase{"2 - 3 cups broth", 0, 200, "", "- 3 cups broth"},
         ParseCase{"1/2-1 cup water", 0, 0, "", "1/2-1 cup water"},
+        ParseCase{"200/250 g Fontina", 0, 0, "", "200/250 g Fontina"},
+        ParseCase{"25/30 ml milk", 0, 0, "", "25/30 ml milk"},
         // Special prefixes
         ParseCase{"1 x 400g can tomatoes", 0, 1, "", "400g can tomatoes"},
         ParseCase{"0.00 salt to taste", 0, 1, "", "salt to taste"},

@@ -190,6 +190,23 @@ TEST(PageRecipe, Microdata) {
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"- 300 g d'emmental", "- &frac12; L de bouillon", "- 1 kg d'oignons"}));
   // Such properties without any steps are no recipe.
   EXPECT_FALSE(ReadMicrodataRecipe(R"(<ul><li itemprop="ingredients">1 oeuf</li></ul>)", r));
+  // An older page's names for the properties: "ingredient" (an item of its
+  // own with amount and name), "instructions", "yield" and "photo".
+  ASSERT_TRUE(ReadPageRecipe(R"(<nav><h1><a href="/x">Hummus</a></h1></nav>
+    <div itemscope itemtype="https://schema.org/Recipe"><h1 itemprop="name">Salsa</h1>
+    <img src="s.jpg" itemprop="photo"/><span itemprop="yield" style="display:none;">12</span>
+    <ul><li><span itemprop='ingredient' itemscope itemtype='https://schema.org/RecipeIngredient'><span
+      itemprop="amount">1 can</span>&nbsp;<span itemprop="name">Tomatoes</span></span></li><li><span
+      itemprop='ingredient' itemscope><span itemprop="amount">&frac14; cups</span> <span itemprop="name">Onion</span></span></li></ul>
+    <h3>Preparation</h3><span itemprop="instructions"><p>Blend.</p><p>Chill.</p></span></div>)",
+                             r));
+  EXPECT_EQ(r.from, "microdata");
+  EXPECT_EQ(r.name, "Salsa");
+  EXPECT_EQ(r.yield, "12");
+  EXPECT_EQ(r.image, "s.jpg");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 can&nbsp;Tomatoes", "&frac14; cups Onion"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[1].text, "Chill.");
 }
 
 TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
@@ -245,6 +262,12 @@ TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
     ASSERT_TRUE(ReadPageRecipe(page, r)) << c.glaze;
     EXPECT_EQ(r.ingredients, c.ingredients) << c.glaze;
   }
+  // A menu's headings (other recipes shown in a <nav>) are not the title.
+  ASSERT_TRUE(ReadPageRecipe(R"(<html><body><nav><div><h1><a href="/h">Hummus</a></h1></div><nav class="c"><h1>Dips</h1>
+    </nav></nav><h1>Salsa</h1><h3>Ingredients</h3><ul><li>1 can tomatoes</li><li>1 onion</li></ul>
+    <h3>Directions</h3><ol><li>Blend.</li></ol></body></html>)",
+                             r));
+  EXPECT_EQ(r.name, "Salsa");
   // A heading without its list is no recipe.
   EXPECT_FALSE(ReadPageRecipe("<html><body><h2>Ingredients</h2><p>Flour, eggs.</p><h2>Method</h2><ol><li>Mix.</li>"
                               "</ol></body></html>",
