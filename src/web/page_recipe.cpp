@@ -138,13 +138,31 @@ bool InlineTag(std::string_view tagLower) {
   return false;
 }
 
-// Tags go: inline ones leave nothing, others a blank.
-std::string WithoutTags(std::string_view s) {
+// Whether the tag at `lt` names an element of text markup: after decoding,
+// "<i>" in a text is markup the site encoded once too often, while
+// "<5 min>" or "a < b" are the text's own.
+bool MarkupTag(std::string_view s, size_t lt) {
+  static const char* const kNames[] = {"a",  "b",  "i",  "em", "strong", "span", "sup", "sub", "u",  "small", "abbr",
+                                       "br", "p",  "div", "li", "ul",    "ol",   "h1",  "h2",  "h3", "h4",    "h5",
+                                       "h6", "strike", "s", "del", "ins", "mark", "font", "cite", "q"};
+  size_t at = lt + 1;
+  if (at < s.size() && s[at] == '/') ++at;
+  size_t end = at;
+  while (end < s.size() && std::isalnum(static_cast<unsigned char>(s[end]))) ++end;
+  if (end >= s.size() || !(s[end] == '>' || s[end] == ' ' || s[end] == '/')) return false;
+  const std::string name = textops::LowerAscii(s.substr(at, end - at));
+  return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+}
+
+// Tags go: inline ones leave nothing, others a blank. With `markupOnly`
+// only the tags of text markup go (a text already decoded).
+std::string WithoutTags(std::string_view s, bool markupOnly = false) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     if (s[i] == '<' && i + 1 < s.size() && (s[i + 1] == '/' || (s[i + 1] >= 'a' && s[i + 1] <= 'z') ||
-                                             (s[i + 1] >= 'A' && s[i + 1] <= 'Z') || s[i + 1] == '!')) {
+                                             (s[i + 1] >= 'A' && s[i + 1] <= 'Z') || s[i + 1] == '!') &&
+        (!markupOnly || MarkupTag(s, i))) {
       size_t gt = TagEnd(s, i);
       if (gt != std::string_view::npos) {
         if (!InlineTag(textops::LowerAscii(s.substr(i, std::min<size_t>(gt - i + 1, 16))))) out += ' ';
@@ -170,6 +188,8 @@ std::string PageTextToAnsi(std::string_view utf8) {
       text.find("&quot;") != std::string::npos)
     DecodeEntities(text);
   text = LeftoverUtf8ToAnsi(text);
+  // Markup the page encoded as text ("&lt;i&gt;At Home&lt;/i&gt;").
+  if (text.find('<') != std::string::npos) text = WithoutTags(text, true);
   CollapseSpaces(text);
   return text;
 }
@@ -365,6 +385,7 @@ std::string GroupName(std::string_view heading);
 
 void ReadRecipeObject(const json& r, PageRecipe& out) {
   if (auto it = r.find("name"); it != r.end()) out.name = textops::TrimControl(JsonText(*it));
+  out.nameFromData = !out.name.empty();
   if (auto it = r.find("recipeYield"); it != r.end()) {
     // The first value with a number in it ('["28", "28-32 cookies"]').
     if (it->is_array()) {
@@ -740,6 +761,7 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
     if (scope) i = std::max(i, end - 1);
   }
   if (orphans ? !got.Complete() : got.ingredients.empty() && got.steps.empty()) return false;
+  got.nameFromData = !orphans && !got.name.empty();
   if (orphans) got.name = PageTitle(t);
   out = std::move(got);
   return true;
@@ -1332,6 +1354,50 @@ std::string SectionKey(std::string_view text) {
   return key;
 }
 
+namespace {
+
+// Groups of ingredients each under a heading of the same rank as the
+// ingredients heading ("Ingredients", "Crosses", "Glaze" all h2), after the
+// lines read up to `from`: each heading short and followed by a list of
+// short lines, and the directions heading right after the last list. Empty
+// unless the directions heading ends them; `next` gets the last list's end.
+std::vector<ListGroup> SameRankGroupsAfter(const std::vector<Token>& t, size_t from, size_t& next, int rank) {
+  std::vector<ListGroup> groups;
+  for (size_t j = from; j < t.size() && j < from + 400; ++j) {
+    if (!t[j].tag) {
+      if (!textops::TrimControl(t[j].raw).empty()) return {};
+      continue;
+    }
+    if (Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (name == "ul" || name == "ol" || name == "table") return {};
+    if (!HeadingTag(name)) continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    std::string heading(textops::TrimControl(ElementText(t, j, end)));
+    const std::string key = SectionKey(heading);
+    if (DirectionsHeading(key)) return groups;
+    if (HeadingRank(name) != rank || heading.size() > 40 || IngredientsHeading(key) || !TextGroupName(heading))
+      return {};
+    // Its list next, with no text between.
+    size_t list = end + 1;
+    while (list < t.size() && list < end + 40 &&
+           (t[list].tag ? !(Opens(t[list].raw, "ul") || Opens(t[list].raw, "ol")) : textops::TrimControl(t[list].raw).empty()))
+      ++list;
+    if (list >= t.size() || !t[list].tag || !(Opens(t[list].raw, "ul") || Opens(t[list].raw, "ol"))) return {};
+    const size_t listEnd = ElementEnd(t, list, t.size());
+    std::vector<std::string> items;
+    AddListItems(t, list, listEnd, items);
+    if (items.empty() || std::any_of(items.begin(), items.end(), [](const std::string& i) { return i.size() > 120; }))
+      return {};
+    while (!heading.empty() && heading.back() == ':') heading.pop_back();
+    groups.push_back({heading, std::move(items), false});
+    next = j = listEnd;
+  }
+  return {};
+}
+
+}  // namespace
+
 bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
   const std::vector<Token> t = Tokenize(page);
   PageRecipe got;
@@ -1361,6 +1427,11 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     }
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
     for (std::string& item : items) got.ingredients.push_back(std::move(item));
+    if (rank > 0)
+      for (ListGroup& g : SameRankGroupsAfter(t, next + 1, next, rank)) {
+        got.ingredients.push_back(g.name + ":");
+        for (std::string& item : g.items) got.ingredients.push_back(std::move(item));
+      }
     i = afterIngredients = next;
   }
   // Directions: the list after the heading, or else the paragraphs that
@@ -1918,9 +1989,10 @@ bool Separator(std::string_view word) {
 // The recipe's name without the framing a site puts around it: a trailing
 // separator followed by the site's name or by a lone word "Recipe" in some
 // language ("Arretjescake – Recept", "Pie | Site"), and a leading "Recette
-// de" ("Recette de crêpe savoyarde"). What is left keeps at least one
-// word of letters.
-std::string WithoutSiteFraming(std::string name, const std::vector<std::string>& siteKeys) {
+// de" ("Recette de crêpe savoyarde") of a page's heading or <title>
+// (`leading`); a name the recipe data gives keeps it, as the site names the
+// dish so. What is left keeps at least one word of letters.
+std::string WithoutSiteFraming(std::string name, const std::vector<std::string>& siteKeys, bool leading) {
   static const char* const kRecipeWords[] = {"recipe",  "recipes", "recept",   "recepten", "rezept",
                                              "rezepte", "recette", "recettes", "ricetta",  "ricette",
                                              "receita", "receitas", "receta",  "recetas",  "opskrift",
@@ -1953,6 +2025,7 @@ std::string WithoutSiteFraming(std::string name, const std::vector<std::string>&
     if (LetterKey(rest).size() < 2) break;
     name = rest;
   }
+  if (!leading) return name;
   // "Recette de …", "Receta de …", "Receita de …": the dish is what follows.
   const std::string lead = FoldAccents(PageTextToAnsi(std::string_view(name).substr(0, 24)));
   for (const char* prefix : {"recette de ", "recette du ", "recette des ", "recette d'", "recette d\x92",
@@ -2027,6 +2100,62 @@ bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
          ReadBulletedRecipe(page, out);
 }
 
+bool HasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
+
+// The yield of a recipe read from the page's lists: the recipe data's own
+// when the page has some (data without lists still gives it), else the
+// number after a servings label in the page's text ("Makes" "12 servings",
+// "Mængde: 8 pers."). "" when there is none.
+std::string PageYield(std::string_view page) {
+  for (const std::string& block : JsonLdBlocks(page)) {
+    PageRecipe r;
+    if (ReadJsonLdRecipe(block, r) && HasDigit(r.yield)) return r.yield;
+  }
+  if (PageRecipe m; ReadMicrodataRecipe(page, m) && HasDigit(m.yield)) return m.yield;
+  static const char* const kLabels[] = {"serves",   "servings", "serving",   "yield",   "yields",    "makes",
+                                        "portions", "portionen", "personen", "porciones", "porcoes", "porzioni",
+                                        "persone",  "personnes", "maengde",  "antal",    "rendimento", "rendement"};
+  auto label = [](std::string_view key) {
+    return std::any_of(std::begin(kLabels), std::end(kLabels), [&](const char* l) { return key == l; });
+  };
+  // A number, after the ":" that may stand apart from its label, and not
+  // a weight or volume ("Makes 24 ounces").
+  auto amount = [](std::string_view text) {
+    text = textops::TrimControl(text);
+    while (!text.empty() && (text.front() == ':' || text.front() == ' ')) text.remove_prefix(1);
+    if (text.empty() || text.front() < '1' || text.front() > '9') return std::string();
+    const std::string line = PageTextToAnsi(text);
+    const size_t word = line.find(' ');
+    const std::string unit =
+        word == std::string::npos ? std::string()
+                                  : RecognizeUnit(UnitStyle::Full, 100, line.substr(word + 1, line.find(' ', word + 1) - word - 1), line);
+    for (const char* measure : {"cup", "teaspoon", "tablespoon", "pint", "quart", "gallon", "liter", "pound", "ounce",
+                                "ml", "dl", "cl", "mg", "g", "kg"})
+      if (unit == measure) return std::string();
+    return std::string(text);
+  };
+  const std::vector<Token> t = Tokenize(page);
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (t[j].tag || t[j].raw.size() > 60) continue;
+    const std::string key = HeadingKey(t[j].raw);
+    if (key.empty()) continue;
+    // "Serves 4" in one text.
+    const size_t blank = key.find(' ');
+    if (blank != std::string::npos && label(key.substr(0, blank))) {
+      const std::string rest = amount(std::string_view(key).substr(blank));
+      if (!rest.empty()) return rest;
+    }
+    if (!label(key)) continue;
+    for (size_t k = j + 1; k < t.size() && k < j + 8; ++k) {
+      if (t[k].tag || textops::TrimControl(t[k].raw).empty()) continue;
+      const std::string rest = amount(PageTextToAnsi(t[k].raw));
+      if (!rest.empty()) return rest;
+      break;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::string>* notes) {
@@ -2036,9 +2165,16 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     page = recoded;
   }
   if (!FindPageRecipe(page, out, notes)) return false;
+  if (!HasDigit(PageTextToAnsi(out.yield))) {
+    std::string yield = PageYield(page);
+    if (!yield.empty()) out.yield = std::move(yield);
+  }
   // Recipe data without a name: the page's heading, else its <title>.
-  if (PageTextToAnsi(out.name).empty()) out.name = PageTitle(Tokenize(page));
-  out.name = WithoutSiteFraming(std::move(out.name), SiteNameKeys(page));
+  if (PageTextToAnsi(out.name).empty()) {
+    out.name = PageTitle(Tokenize(page));
+    out.nameFromData = false;
+  }
+  out.name = WithoutSiteFraming(std::move(out.name), SiteNameKeys(page), !out.nameFromData);
   return true;
 }
 

@@ -29,6 +29,7 @@ struct PageRecipe {
   std::vector<PageStep> steps;
   std::string from;  // "JSON-LD", "microdata", "headings" or "page lists"
   bool cutAtCommas = false;  // the data's ingredient lines are pieces of lines
+  bool nameFromData = false;  // the name is the recipe data's own, not the page's heading
   bool stepsAreDescription = false;  // the data's steps only repeat its description
   bool Complete() const { return !ingredients.empty() && !steps.empty(); }
 };

@@ -239,6 +239,29 @@ TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
   EXPECT_EQ(r.steps[2].text, "Add the onions.");
   EXPECT_TRUE(r.steps[3].heading);
   EXPECT_EQ(r.steps[4].text, "Boil the lentils.");
+  // Groups under headings of the ingredients heading's own rank count when
+  // the directions heading follows their lists; text between them, or a
+  // list that reads as no ingredients, leaves only the first list.
+  struct SameRank {
+    const char* glaze;  // what stands between the first lists and the method
+    std::vector<std::string> ingredients;
+  };
+  const SameRank sameRank[] = {
+      {"<h2>Glaze</h2><ul><ul><li>1/3 cup sugar</li></ul></ul>",
+       {"4 cups flour", "2 x 7g sachets yeast", "Crosses:", "4 Tbs flour", "Glaze:", "1/3 cup sugar"}},
+      {"<h2>Glaze</h2><p>Sweet.</p><ul><li>1/3 cup sugar</li></ul>", {"4 cups flour", "2 x 7g sachets yeast"}},
+      {"<h2>Reviews</h2><ul><li>Lovely buns, I made them for Easter and everyone asked for the recipe, thank you so "
+       "much for sharing it with us!</li></ul>",
+       {"4 cups flour", "2 x 7g sachets yeast"}},
+  };
+  for (const SameRank& c : sameRank) {
+    const std::string page = std::string("<html><body><h1>Buns</h1><h2>Ingredients</h2><ul><li>4 cups flour</li>"
+                                         "<li>2 x 7g sachets yeast</li></ul><p> </p><h2>Crosses</h2><ul><li>4 Tbs "
+                                         "flour</li></ul>") +
+                             c.glaze + "<h2>Method</h2><ol><li>Mix.</li></ol></body></html>";
+    ASSERT_TRUE(ReadPageRecipe(page, r)) << c.glaze;
+    EXPECT_EQ(r.ingredients, c.ingredients) << c.glaze;
+  }
   // A menu's headings (other recipes shown in a <nav>) are not the title.
   ASSERT_TRUE(ReadPageRecipe(R"(<html><body><nav><div><h1><a href="/h">Hummus</a></h1></div><nav class="c"><h1>Dips</h1>
     </nav></nav><h1>Salsa</h1><h3>Ingredients</h3><ul><li>1 can tomatoes</li><li>1 onion</li></ul>
@@ -599,6 +622,9 @@ TEST(PageRecipe, TextBecomesProgramText) {
       {"<span class=\"[&>a]:underline\">2 slices</span> bread", "2 slices bread"},
       {"<b>Bold</b> and <a href='x'>link</a><br>next", "Bold and link next"},
       {"Rock &amp;#39;n roll", "Rock 'n roll"},
+      // Markup encoded as text goes once decoded; a text's own "<" stays.
+      {"Adapted from &lt;i&gt;At Home&lt;/i&gt;&lt;br/&gt;2023", "Adapted from At Home 2023"},
+      {"Bake &lt;20 min&gt; at &lt; 180 &lt;b", "Bake <20 min> at < 180 <b"},
       {"&Eacute;pluchez &agrave; &Yacute; 1 &plusmn; 2&middot;", "\xC9pluchez \xE0 \xDD 1 \xB1 2\xB7"},
       {"  spaced \t out  ", "spaced out"},
   };
@@ -757,7 +783,7 @@ TEST(PageRecipe, BulletedLinesAmongTheMethod) {
 TEST(PageRecipe, TitleWithoutTheSiteFraming) {
   struct Case {
     const char* head;  // the page's head tags
-    const char* name;  // the recipe data's name ("" for none)
+    const char* name;  // the recipe data's name ("" for none), or the page's <h1> instead
     const char* title;
   };
   const Case cases[] = {
@@ -767,28 +793,63 @@ TEST(PageRecipe, TitleWithoutTheSiteFraming) {
       {"<meta property=\"og:site_name\" content=\"Ann Bakes\">", "Apple Pie - Recipe | Ann Bakes", "Apple Pie"},
       {"<link rel=\"canonical\" href=\"https://www.annbakes.test/pie/\">", "Apple Pie | AnnBakes.test", "Apple Pie"},
       {"<link rel=\"canonical\" href=\"https://annbakes.test/pie/\">", "Apple Pie - Ann Bakes", "Apple Pie"},
-      {"", "Recette de Cr\u00eape savoyarde", "Cr\u00eape savoyarde"},
-      {"", "Recette d\u2019agneau confit", "agneau confit"},
-      {"", "Receta de paella", "paella"},
+      // A leading "Recette de" frames the page's heading, while the recipe
+      // data's own name keeps it.
+      {"", "<h1>Recette de Cr\u00eape savoyarde</h1>", "Cr\u00eape savoyarde"},
+      {"", "<h1>Recette d\u2019agneau confit</h1>", "agneau confit"},
+      {"", "<h1>Receta de paella</h1>", "paella"},
+      {"", "Receita de Costelinha de Porco", "Receita de Costelinha de Porco"},
       // Titles that only look framed keep their words.
       {"", "Tiramisu ohne Ei \u2013 Dolci f\u00fcr alle!", "Tiramisu ohne Ei \u2013 Dolci f\u00fcr alle!"},
       {"", "Fish - Chips", "Fish - Chips"},
       {"", "Recipe", "Recipe"},
       {"", "- Recipe", "- Recipe"},
-      {"", "Recette de", "Recette de"},
+      {"", "<h1>Recette de</h1>", "Recette de"},
       {"", "Recettes de No\u00ebl", "Recettes de No\u00ebl"},
       // Without a name in the data: the page's heading, not its <title>.
       {"<title>Pie | Ann Bakes</title>", "", "Cherry Pie"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string_view name = c.name;
+    const bool heading = name.starts_with("<h1>");
     std::string json = R"({"@type":"Recipe","recipeIngredient":["1 egg"],"recipeInstructions":"Bake.")";
-    if (*c.name) json += std::string(R"(,"name":")") + c.name + "\"";
+    if (*c.name && !heading) json += std::string(R"(,"name":")") + c.name + "\"";
     const std::string page = std::string("<html><head>") + c.head + "<script type=\"application/ld+json\">" + json +
-                             "}</script></head><body><h1>Cherry Pie</h1></body></html>";
+                             "}</script></head><body>" + (heading ? c.name : "<h1>Cherry Pie</h1>") +
+                             "</body></html>";
     PageRecipe r;
     ASSERT_TRUE(ReadPageRecipe(page, r));
     EXPECT_EQ(r.name, c.title);
+  }
+}
+
+TEST(PageRecipe, ServingsOfARecipeReadFromThePage) {
+  // The page's lists make the recipe; its servings come from recipe data
+  // without lists, else from a servings label in the text.
+  struct Case {
+    const char* head;  // a JSON-LD block or ""
+    const char* body;  // before the lists
+    const char* yield;
+  };
+  const Case cases[] = {
+      {R"({"@type":"Recipe","name":"Bars","recipeYield":"24"})", "<p>Makes: 6 Bars</p>", "24"},
+      {"", "<ul><li><strong>Makes</strong> <p>12 servings</p></li></ul>", "12 servings"},
+      {"", "<p><b>Tidsm&aelig;ngde</b>:2 timer <b>M&aelig;ngde</b>: 8 pers.</p>", "8 pers."},
+      {"", "<p>Serves 4</p>", "4"},
+      {"", "<p><b>Makes</b> a great gift</p><p>2 of them</p>", ""},
+      {"", "<p>Prep time</p><p>20 minutes</p>", ""},
+      {"", "<p>Makes 24 ounces</p>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::string page = "<html><head>";
+    if (*c.head) page += std::string("<script type=\"application/ld+json\">") + c.head + "</script>";
+    page += std::string("</head><body><h1>Bars</h1>") + c.body +
+            "<h2>Ingredients</h2><ul><li>1 cup oats</li></ul><h2>Method</h2><ol><li>Bake.</li></ol></body></html>";
+    PageRecipe r;
+    ASSERT_TRUE(ReadPageRecipe(page, r));
+    EXPECT_EQ(r.yield, c.yield);
   }
 }
 
