@@ -442,7 +442,9 @@ ParsedIngredient ParseIngredientLine(std::string_view line, double factor, int i
   const bool frenchSpoon = (word == "c" || word == "c." || word == "C" || word == "C.") &&
                            s.size() > space + 2 && ((unsigned char)s[space + 1] == 0xE0 || (unsigned char)s[space + 1] == 0xC0) &&
                            s[space + 2] == ' ';
-  std::string unit = word.empty() || frenchSpoon ? std::string()
+  // "2 x 7g sachets": an "x" before a size multiplies it and is no unit.
+  const bool multiplier = (word == "x" || word == "X") && s.size() > space + 1 && IsDigit((unsigned char)s[space + 1]);
+  std::string unit = word.empty() || frenchSpoon || multiplier ? std::string()
                                                  : RecognizeUnit(UnitStyleFor(ingredientFormat), quantity, word, s);
   if (!unit.empty()) {
     result.unit = ingredientFormat == kFormatKeepOriginal ? std::string(word) : std::move(unit);

@@ -138,13 +138,31 @@ bool InlineTag(std::string_view tagLower) {
   return false;
 }
 
-// Tags go: inline ones leave nothing, others a blank.
-std::string WithoutTags(std::string_view s) {
+// Whether the tag at `lt` names an element of text markup: after decoding,
+// "<i>" in a text is markup the site encoded once too often, while
+// "<5 min>" or "a < b" are the text's own.
+bool MarkupTag(std::string_view s, size_t lt) {
+  static const char* const kNames[] = {"a",  "b",  "i",  "em", "strong", "span", "sup", "sub", "u",  "small", "abbr",
+                                       "br", "p",  "div", "li", "ul",    "ol",   "h1",  "h2",  "h3", "h4",    "h5",
+                                       "h6", "strike", "s", "del", "ins", "mark", "font", "cite", "q"};
+  size_t at = lt + 1;
+  if (at < s.size() && s[at] == '/') ++at;
+  size_t end = at;
+  while (end < s.size() && std::isalnum(static_cast<unsigned char>(s[end]))) ++end;
+  if (end >= s.size() || !(s[end] == '>' || s[end] == ' ' || s[end] == '/')) return false;
+  const std::string name = textops::LowerAscii(s.substr(at, end - at));
+  return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+}
+
+// Tags go: inline ones leave nothing, others a blank. With `markupOnly`
+// only the tags of text markup go (a text already decoded).
+std::string WithoutTags(std::string_view s, bool markupOnly = false) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     if (s[i] == '<' && i + 1 < s.size() && (s[i + 1] == '/' || (s[i + 1] >= 'a' && s[i + 1] <= 'z') ||
-                                             (s[i + 1] >= 'A' && s[i + 1] <= 'Z') || s[i + 1] == '!')) {
+                                             (s[i + 1] >= 'A' && s[i + 1] <= 'Z') || s[i + 1] == '!') &&
+        (!markupOnly || MarkupTag(s, i))) {
       size_t gt = TagEnd(s, i);
       if (gt != std::string_view::npos) {
         if (!InlineTag(textops::LowerAscii(s.substr(i, std::min<size_t>(gt - i + 1, 16))))) out += ' ';
@@ -170,6 +188,8 @@ std::string PageTextToAnsi(std::string_view utf8) {
       text.find("&quot;") != std::string::npos)
     DecodeEntities(text);
   text = LeftoverUtf8ToAnsi(text);
+  // Markup the page encoded as text ("&lt;i&gt;At Home&lt;/i&gt;").
+  if (text.find('<') != std::string::npos) text = WithoutTags(text, true);
   CollapseSpaces(text);
   return text;
 }
@@ -371,6 +391,7 @@ std::string GroupName(std::string_view heading);
 
 void ReadRecipeObject(const json& r, PageRecipe& out) {
   if (auto it = r.find("name"); it != r.end()) out.name = textops::TrimControl(JsonText(*it));
+  out.nameFromData = !out.name.empty();
   if (auto it = r.find("recipeYield"); it != r.end()) {
     // The first value with a number in it ('["28", "28-32 cookies"]').
     if (it->is_array()) {
@@ -746,6 +767,7 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
     if (scope) i = std::max(i, end - 1);
   }
   if (orphans ? !got.Complete() : got.ingredients.empty() && got.steps.empty()) return false;
+  got.nameFromData = !orphans && !got.name.empty();
   if (orphans) got.name = PageTitle(t);
   out = std::move(got);
   return true;
@@ -1035,6 +1057,56 @@ std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t f
   return items;
 }
 
+// Lines read from a grid of cells with a header row ("Ingredient", "KG")
+// and each amount in a cell after its food ("Boiling water", "0.160"): one
+// line per food with its amount and the header's unit first ("0.160 KG
+// Boiling water"). The header row leaves no lines, a label line before it
+// ("Group 1") names the group, and a total at the end ("Total Weight:
+// 1.160") is left out. Lines without such a header are returned as they are.
+std::vector<std::string> WithoutGridHeader(std::vector<std::string> lines) {
+  auto bareAmount = [](const std::string& l) {
+    return l.find_first_of("0123456789") != std::string::npos && l.find_first_not_of("0123456789.,/ ") == std::string::npos;
+  };
+  size_t header = 0;
+  std::string unit;
+  for (; header + 1 < lines.size() && header < 3; ++header) {
+    const std::string key = HeadingKey(lines[header]);
+    if (key != "ingredient" && !(IngredientsHeading(key) && GroupName(lines[header]).empty())) continue;
+    const std::string column(textops::TrimControl(PageTextToAnsi(lines[header + 1])));
+    const std::string columnKey = HeadingKey(column);
+    if (columnKey == "amount" || columnKey == "quantity" || columnKey == "qty") break;
+    if (column.size() <= 12 && column.find(' ') == std::string::npos &&
+        !RecognizeUnit(UnitStyle::Full, 100, column, column).empty()) {
+      unit = column;
+      break;
+    }
+  }
+  if (header + 1 >= lines.size() || header >= 3) return lines;
+  std::vector<std::string> out;
+  size_t merged = 0;
+  for (size_t i = 0; i < header; ++i) {
+    std::string label = lines[i];
+    if (label.back() != ':') label += ':';
+    out.push_back(std::move(label));
+  }
+  bool previousIsFood = false;
+  for (size_t i = header + 2; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (bareAmount(l) && previousIsFood) {
+      out.back() = l + (unit.empty() ? "" : " " + unit) + " " + out.back();
+      previousIsFood = false;
+      ++merged;
+      continue;
+    }
+    if (i + 1 == lines.size() && HeadingKey(l).rfind("total", 0) == 0 && l.find_first_of("0123456789") != std::string::npos)
+      break;
+    out.push_back(l);
+    previousIsFood = !bareAmount(l) && !(l[0] >= '0' && l[0] <= '9');
+  }
+  if (merged == 0) return lines;
+  return out;
+}
+
 // The ingredient lines that follow a heading without a list of their own:
 // each paragraph, table row, list item or <br> line up to the directions
 // or the next heading, where a heading that starts with "for", ends with
@@ -1099,13 +1171,14 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
   // Footnotes to the lines' marks ("* See the tips") after them.
   while (lines.size() > 1 && lines.back()[0] == '*' && lines.front()[0] != '*') lines.pop_back();
   if (lines.size() < 2) return {};
-  return lines;
+  return WithoutGridHeader(std::move(lines));
 }
 
 // Calls `take` with the text (its first line) of each h1 and <title> of the
 // page, with the element's name, while it returns true. Headings inside a
 // <nav> (a menu showing other recipes, a category bar) are not the page's
-// own and are left out.
+// own, nor is an h1 that holds the site's name in the page's header (class
+// "site-title"); they are left out.
 template <typename Take>
 void ForEachPageHeading(const std::vector<Token>& t, Take take) {
   int navs = 0;
@@ -1117,6 +1190,10 @@ void ForEachPageHeading(const std::vector<Token>& t, Take take) {
     }
     const std::string name = TagName(t[j].raw);
     if (name == "nav") ++navs;
+    if (name == "h1" && FindNoCase(t[j].raw, "class") != std::string_view::npos) {
+      const std::string cls = textops::LowerAscii(Attr(t[j].raw, "class"));
+      if (HasWord(cls, "site-title") || HasWord(cls, "site-name") || HasWord(cls, "logo")) continue;
+    }
     if ((name == "h1" && navs == 0) || name == "title") {
       const size_t end = ElementEnd(t, j, t.size());
       std::string text(textops::TrimControl(ElementText(t, j, end)));
@@ -1308,6 +1385,50 @@ std::string SectionKey(std::string_view text) {
   return key;
 }
 
+namespace {
+
+// Groups of ingredients each under a heading of the same rank as the
+// ingredients heading ("Ingredients", "Crosses", "Glaze" all h2), after the
+// lines read up to `from`: each heading short and followed by a list of
+// short lines, and the directions heading right after the last list. Empty
+// unless the directions heading ends them; `next` gets the last list's end.
+std::vector<ListGroup> SameRankGroupsAfter(const std::vector<Token>& t, size_t from, size_t& next, int rank) {
+  std::vector<ListGroup> groups;
+  for (size_t j = from; j < t.size() && j < from + 400; ++j) {
+    if (!t[j].tag) {
+      if (!textops::TrimControl(t[j].raw).empty()) return {};
+      continue;
+    }
+    if (Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (name == "ul" || name == "ol" || name == "table") return {};
+    if (!HeadingTag(name)) continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    std::string heading(textops::TrimControl(ElementText(t, j, end)));
+    const std::string key = SectionKey(heading);
+    if (DirectionsHeading(key)) return groups;
+    if (HeadingRank(name) != rank || heading.size() > 40 || IngredientsHeading(key) || !TextGroupName(heading))
+      return {};
+    // Its list next, with no text between.
+    size_t list = end + 1;
+    while (list < t.size() && list < end + 40 &&
+           (t[list].tag ? !(Opens(t[list].raw, "ul") || Opens(t[list].raw, "ol")) : textops::TrimControl(t[list].raw).empty()))
+      ++list;
+    if (list >= t.size() || !t[list].tag || !(Opens(t[list].raw, "ul") || Opens(t[list].raw, "ol"))) return {};
+    const size_t listEnd = ElementEnd(t, list, t.size());
+    std::vector<std::string> items;
+    AddListItems(t, list, listEnd, items);
+    if (items.empty() || std::any_of(items.begin(), items.end(), [](const std::string& i) { return i.size() > 120; }))
+      return {};
+    while (!heading.empty() && heading.back() == ':') heading.pop_back();
+    groups.push_back({heading, std::move(items), false});
+    next = j = listEnd;
+  }
+  return {};
+}
+
+}  // namespace
+
 bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
   const std::vector<Token> t = Tokenize(page);
   PageRecipe got;
@@ -1337,6 +1458,11 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     }
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
     for (std::string& item : items) got.ingredients.push_back(std::move(item));
+    if (rank > 0)
+      for (ListGroup& g : SameRankGroupsAfter(t, next + 1, next, rank)) {
+        got.ingredients.push_back(g.name + ":");
+        for (std::string& item : g.items) got.ingredients.push_back(std::move(item));
+      }
     i = afterIngredients = next;
   }
   // Directions: the list after the heading, or else the paragraphs that
@@ -1530,6 +1656,59 @@ bool ReadClassedRecipe(std::string_view page, PageRecipe& out) {
     return false;
   }
   return false;
+}
+
+bool ReadBulletedRecipe(std::string_view page, PageRecipe& out) {
+  const std::vector<Token> t = Tokenize(page);
+  // The paragraphs' lines in page order, each with the token it ends
+  // before, and where the headings are.
+  struct Line {
+    std::string text;
+    size_t at;
+    bool bullet;
+  };
+  std::vector<Line> lines;
+  std::vector<size_t> headings;
+  for (size_t j = 0; j < t.size() && lines.size() < 600; ++j) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (HeadingTag(name)) headings.push_back(j);
+    if (name != "p") continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    for (std::string& text : Paragraphs(ElementText(t, j, end))) {
+      std::string bare = WithoutTextBullet(text);
+      const bool bullet = bare.size() != text.size();
+      if (!bare.empty()) lines.push_back({std::move(bare), j, bullet});
+    }
+    j = std::max(j, end);
+  }
+  size_t first = lines.size(), last = 0, bullets = 0, amounts = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].bullet) continue;
+    first = std::min(first, i);
+    last = i;
+    ++bullets;
+    if (lines[i].text[0] >= '0' && lines[i].text[0] <= '9') ++amounts;
+  }
+  if (bullets < 3 || 2 * amounts < bullets) return false;
+  // The method runs on to the first heading after the last ingredient line.
+  const auto stop = std::upper_bound(headings.begin(), headings.end(), lines[last].at);
+  const size_t stopAt = stop == headings.end() ? t.size() : *stop;
+  PageRecipe got;
+  bool sentence = false;
+  for (size_t i = first; i < lines.size() && lines[i].at < stopAt; ++i) {
+    if (lines[i].bullet) {
+      got.ingredients.push_back(std::move(lines[i].text));
+    } else {
+      sentence = sentence || SentenceText(lines[i].text);
+      got.steps.push_back({std::move(lines[i].text), false});
+    }
+  }
+  if (!sentence) return false;
+  got.from = "page bullets";
+  got.name = PageTitle(t);
+  out = std::move(got);
+  return true;
 }
 
 namespace {
@@ -1857,9 +2036,10 @@ bool Separator(std::string_view word) {
 // The recipe's name without the framing a site puts around it: a trailing
 // separator followed by the site's name or by a lone word "Recipe" in some
 // language ("Arretjescake – Recept", "Pie | Site"), and a leading "Recette
-// de" ("Recette de crêpe savoyarde"). What is left keeps at least one
-// word of letters.
-std::string WithoutSiteFraming(std::string name, const std::vector<std::string>& siteKeys) {
+// de" ("Recette de crêpe savoyarde") of a page's heading or <title>
+// (`leading`); a name the recipe data gives keeps it, as the site names the
+// dish so. What is left keeps at least one word of letters.
+std::string WithoutSiteFraming(std::string name, const std::vector<std::string>& siteKeys, bool leading) {
   static const char* const kRecipeWords[] = {"recipe",  "recipes", "recept",   "recepten", "rezept",
                                              "rezepte", "recette", "recettes", "ricetta",  "ricette",
                                              "receita", "receitas", "receta",  "recetas",  "opskrift",
@@ -1892,6 +2072,7 @@ std::string WithoutSiteFraming(std::string name, const std::vector<std::string>&
     if (LetterKey(rest).size() < 2) break;
     name = rest;
   }
+  if (!leading) return name;
   // "Recette de …", "Receta de …", "Receita de …": the dish is what follows.
   const std::string lead = FoldAccents(PageTextToAnsi(std::string_view(name).substr(0, 24)));
   for (const char* prefix : {"recette de ", "recette du ", "recette des ", "recette d'", "recette d\x92",
@@ -1962,7 +2143,64 @@ bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     out = std::move(partial);
     return true;
   }
-  return ReadHeadingRecipe(page, out) || ReadUnheadedRecipe(page, out) || ReadClassedRecipe(page, out);
+  return ReadHeadingRecipe(page, out) || ReadUnheadedRecipe(page, out) || ReadClassedRecipe(page, out) ||
+         ReadBulletedRecipe(page, out);
+}
+
+bool HasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
+
+// The yield of a recipe read from the page's lists: the recipe data's own
+// when the page has some (data without lists still gives it), else the
+// number after a servings label in the page's text ("Makes" "12 servings",
+// "Mængde: 8 pers."). "" when there is none.
+std::string PageYield(std::string_view page) {
+  for (const std::string& block : JsonLdBlocks(page)) {
+    PageRecipe r;
+    if (ReadJsonLdRecipe(block, r) && HasDigit(r.yield)) return r.yield;
+  }
+  if (PageRecipe m; ReadMicrodataRecipe(page, m) && HasDigit(m.yield)) return m.yield;
+  static const char* const kLabels[] = {"serves",   "servings", "serving",   "yield",   "yields",    "makes",
+                                        "portions", "portionen", "personen", "porciones", "porcoes", "porzioni",
+                                        "persone",  "personnes", "maengde",  "antal",    "rendimento", "rendement"};
+  auto label = [](std::string_view key) {
+    return std::any_of(std::begin(kLabels), std::end(kLabels), [&](const char* l) { return key == l; });
+  };
+  // A number, after the ":" that may stand apart from its label, and not
+  // a weight or volume ("Makes 24 ounces").
+  auto amount = [](std::string_view text) {
+    text = textops::TrimControl(text);
+    while (!text.empty() && (text.front() == ':' || text.front() == ' ')) text.remove_prefix(1);
+    if (text.empty() || text.front() < '1' || text.front() > '9') return std::string();
+    const std::string line = PageTextToAnsi(text);
+    const size_t word = line.find(' ');
+    const std::string unit =
+        word == std::string::npos ? std::string()
+                                  : RecognizeUnit(UnitStyle::Full, 100, line.substr(word + 1, line.find(' ', word + 1) - word - 1), line);
+    for (const char* measure : {"cup", "teaspoon", "tablespoon", "pint", "quart", "gallon", "liter", "pound", "ounce",
+                                "ml", "dl", "cl", "mg", "g", "kg"})
+      if (unit == measure) return std::string();
+    return std::string(text);
+  };
+  const std::vector<Token> t = Tokenize(page);
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (t[j].tag || t[j].raw.size() > 60) continue;
+    const std::string key = HeadingKey(t[j].raw);
+    if (key.empty()) continue;
+    // "Serves 4" in one text.
+    const size_t blank = key.find(' ');
+    if (blank != std::string::npos && label(key.substr(0, blank))) {
+      const std::string rest = amount(std::string_view(key).substr(blank));
+      if (!rest.empty()) return rest;
+    }
+    if (!label(key)) continue;
+    for (size_t k = j + 1; k < t.size() && k < j + 8; ++k) {
+      if (t[k].tag || textops::TrimControl(t[k].raw).empty()) continue;
+      const std::string rest = amount(PageTextToAnsi(t[k].raw));
+      if (!rest.empty()) return rest;
+      break;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -1974,9 +2212,16 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     page = recoded;
   }
   if (!FindPageRecipe(page, out, notes)) return false;
+  if (!HasDigit(PageTextToAnsi(out.yield))) {
+    std::string yield = PageYield(page);
+    if (!yield.empty()) out.yield = std::move(yield);
+  }
   // Recipe data without a name: the page's heading, else its <title>.
-  if (PageTextToAnsi(out.name).empty()) out.name = PageTitle(Tokenize(page));
-  std::string name = WithoutSiteFraming(out.name, SiteNameKeys(page));
+  if (PageTextToAnsi(out.name).empty()) {
+    out.name = PageTitle(Tokenize(page));
+    out.nameFromData = false;
+  }
+  std::string name = WithoutSiteFraming(out.name, SiteNameKeys(page), !out.nameFromData);
   // A name framed like a <title> ("Pie Recipe with photo - Site - Recipes")
   // may carry more words for search engines after the dish: when the page's
   // own heading begins it, the heading is the dish's name.
@@ -2003,8 +2248,15 @@ void FeedPageRecipe(const PageRecipe& recipe, RecipeBuilder& builder, std::strin
     // A list's bullet drawn as text in its own element, before each line.
     line = WithoutTextBullet(line);
     if (line.empty()) continue;
+    // A group heading among the lines; a number may only end it ("Group 2:").
+    const size_t lastWord = line.rfind(' ');
+    if (line.back() == ':' && lastWord != std::string::npos && line.find_first_of("0123456789") >= lastWord &&
+        line.find_first_not_of("0123456789:", lastWord + 1) == std::string::npos && lastWord > 0) {
+      line.pop_back();
+      builder.AddIngredientText("\r" + line + ":\r\r");
+      continue;
+    }
     if (line.back() == ':' && line.find_first_of("0123456789") == std::string::npos) {
-      // A group heading among the lines.
       while (!line.empty() && line.back() == ':') line.pop_back();
       builder.AddIngredientText("\r" + line + ":\r\r");
       continue;

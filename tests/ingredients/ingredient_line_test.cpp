@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Special prefixes
         ParseCase{"1 x 400g can tomatoes", 0, 1, "", "400g can tomatoes"},
         ParseCase{"0.00 salt to taste", 0, 1, "", "salt to taste"},
+        // "x" multiplies a size that follows; before a word it counts
+        ParseCase{"2 x 7g sachets yeast", 0, 200, "", "x 7g sachets yeast"},
+        ParseCase{"3 x eggs", 0, 300, "each", "eggs"},
         // Short lines
         ParseCase{"2 cups", 0, 200, "", "cups"},
         ParseCase{"2 g", 0, 200, "", "g"},

@@ -69,6 +69,7 @@ TEST(FormatIngredientLine, RebuildsParsedLines) {
       {"1 1/2 Tbsp. olive oil", 2, "1-1/2 Tbsp. olive oil"},
       {"2 Tbsp. butter", 0, "2 tablespoons butter"},
       {"1 x 400g can tomatoes", 0, "400g can tomatoes"},
+      {"2 x 7g sachets yeast", 0, "2 x 7g sachets yeast"},
       {"2-3 cups broth", 0, "2-3 cups broth"},
       {"15/16 cup sugar", 0, "15/16 cup sugar"},
       {".33 cup sugar", 0, "1/3 cup sugar"},

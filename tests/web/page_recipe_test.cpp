@@ -247,6 +247,29 @@ TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
   EXPECT_EQ(r.steps[2].text, "Add the onions.");
   EXPECT_TRUE(r.steps[3].heading);
   EXPECT_EQ(r.steps[4].text, "Boil the lentils.");
+  // Groups under headings of the ingredients heading's own rank count when
+  // the directions heading follows their lists; text between them, or a
+  // list that reads as no ingredients, leaves only the first list.
+  struct SameRank {
+    const char* glaze;  // what stands between the first lists and the method
+    std::vector<std::string> ingredients;
+  };
+  const SameRank sameRank[] = {
+      {"<h2>Glaze</h2><ul><ul><li>1/3 cup sugar</li></ul></ul>",
+       {"4 cups flour", "2 x 7g sachets yeast", "Crosses:", "4 Tbs flour", "Glaze:", "1/3 cup sugar"}},
+      {"<h2>Glaze</h2><p>Sweet.</p><ul><li>1/3 cup sugar</li></ul>", {"4 cups flour", "2 x 7g sachets yeast"}},
+      {"<h2>Reviews</h2><ul><li>Lovely buns, I made them for Easter and everyone asked for the recipe, thank you so "
+       "much for sharing it with us!</li></ul>",
+       {"4 cups flour", "2 x 7g sachets yeast"}},
+  };
+  for (const SameRank& c : sameRank) {
+    const std::string page = std::string("<html><body><h1>Buns</h1><h2>Ingredients</h2><ul><li>4 cups flour</li>"
+                                         "<li>2 x 7g sachets yeast</li></ul><p> </p><h2>Crosses</h2><ul><li>4 Tbs "
+                                         "flour</li></ul>") +
+                             c.glaze + "<h2>Method</h2><ol><li>Mix.</li></ol></body></html>";
+    ASSERT_TRUE(ReadPageRecipe(page, r)) << c.glaze;
+    EXPECT_EQ(r.ingredients, c.ingredients) << c.glaze;
+  }
   // A menu's headings (other recipes shown in a <nav>) are not the title.
   ASSERT_TRUE(ReadPageRecipe(R"(<html><body><nav><div><h1><a href="/h">Hummus</a></h1></div><nav class="c"><h1>Dips</h1>
     </nav></nav><h1>Salsa</h1><h3>Ingredients</h3><ul><li>1 can tomatoes</li><li>1 onion</li></ul>
@@ -322,6 +345,13 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<p><span> </span></p><p><span>Directions: </span></p><ol><li><p>Heat the pan.</p></li>"
        "<li><p>Add the rice.</p></li></ol></div></body></html>",
        "Rice", {"1 bag rice", "3/4 cup salsa"}, {"Heat the pan.", "Add the rice."}},
+      {"a grid of cells: a group label, a header row with the unit, each amount after its food, a total",
+       "<html><body><h1>Glaze</h1><div><a href=\"#\">Ingredients</a></div><div><div>Group 1</div>"
+       "<div><span class=\"sr-only\">Ingredient</span></div><div><span>KG</span></div><div>Boiling water</div>"
+       "<div>0.160</div><div><a href=\"/p\">Glaze powder</a></div><div>1.000</div><div><strong>Total Weight"
+       "</strong>: 1.160</div></div><div><a href=\"#\">Method</a></div><div><p>1. Mix.<br />2. Apply.</p></div>"
+       "</body></html>",
+       "Glaze", {"Group 1:", "0.160 KG Boiling water", "1.000 KG Glaze powder"}, {"1. Mix.", "2. Apply."}},
       {"a method label over a second heading and step blocks under titles; ads and comments left out",
        "<html><body><h1>Torta</h1><h2>Ingredienti</h2><ul><li>4 limoni</li><li>130 g zucchero</li></ul>"
        "<div class=\"prep\"><div class=\"head\"><span><p class=\"h2\">Preparazione</p><h2>Come fare: Torta</h2>"
@@ -617,6 +647,9 @@ TEST(PageRecipe, TextBecomesProgramText) {
       {"<span class=\"[&>a]:underline\">2 slices</span> bread", "2 slices bread"},
       {"<b>Bold</b> and <a href='x'>link</a><br>next", "Bold and link next"},
       {"Rock &amp;#39;n roll", "Rock 'n roll"},
+      // Markup encoded as text goes once decoded; a text's own "<" stays.
+      {"Adapted from &lt;i&gt;At Home&lt;/i&gt;&lt;br/&gt;2023", "Adapted from At Home 2023"},
+      {"Bake &lt;20 min&gt; at &lt; 180 &lt;b", "Bake <20 min> at < 180 <b"},
       {"&Eacute;pluchez &agrave; &Yacute; 1 &plusmn; 2&middot;", "\xC9pluchez \xE0 \xDD 1 \xB1 2\xB7"},
       {"  spaced \t out  ", "spaced out"},
   };
@@ -743,11 +776,39 @@ TEST(PageRecipe, PartsNamedByTheirClass) {
     EXPECT_FALSE(ReadPageRecipe(std::string("<html><body>") + body + "</body></html>", r)) << body;
 }
 
+TEST(PageRecipe, BulletedLinesAmongTheMethod) {
+  // Ingredient lines behind text bullets in a column beside each step; the
+  // site's name in a header h1 is no title.
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(
+      "<html><body><header><h1 class=\"site-title\"><a href=\"/\">FEL!X</a></h1></header><h1>Piccata</h1>"
+      "<p>Ob das Schnitzel original ist, bleibt dahingestellt.</p><div><div><p><em>\xE2\x80\xA2 15 g Parmesan<br />"
+      "&bull; 1 Ei<br />\xE2\x80\xA2 Salz</em></p></div><div><p><b>1</b>TEIG:<br />Parmesan fein reiben und mischen."
+      "</p></div></div><div><div><p>\xE2\x80\xA2 1 EL Butter</p></div><div><p>Beidseitig ausbacken, abtropfen lassen."
+      "</p><p>nicht scharf</p></div></div><h3>Diesen Beitrag drucken</h3><p>Klicken zum Ausdrucken.</p>"
+      "</body></html>",
+      r));
+  EXPECT_EQ(r.from, "page bullets");
+  EXPECT_EQ(r.name, "Piccata");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"15 g Parmesan", "1 Ei", "Salz", "1 EL Butter"}));
+  std::vector<std::string> steps;
+  for (const PageStep& s : r.steps) steps.push_back(s.text);
+  EXPECT_EQ(steps, (std::vector<std::string>{"1TEIG:", "Parmesan fein reiben und mischen.",
+                                             "Beidseitig ausbacken, abtropfen lassen.", "nicht scharf"}));
+  // Too few bulleted lines, bullets that are no amounts, and no sentence
+  // among the other lines.
+  for (const char* body : {"<p>&bull; 1 egg<br>&bull; 2 cups milk</p><p>Whisk them well together.</p>",
+                           "<p>&bull; Fast<br>&bull; Cheap<br>&bull; 1 pan<br>&bull; Easy</p><p>Our plan suits "
+                           "every kitchen.</p>",
+                           "<p>&bull; 1 egg<br>&bull; 2 cups milk<br>&bull; 1 pinch salt</p><p>Serves 2</p>"})
+    EXPECT_FALSE(ReadPageRecipe(std::string("<html><body>") + body + "</body></html>", r)) << body;
+}
+
 // The stored title is the dish's name, without the framing a site gives it.
 TEST(PageRecipe, TitleWithoutTheSiteFraming) {
   struct Case {
     const char* head;  // the page's head tags
-    const char* name;  // the recipe data's name ("" for none)
+    const char* name;  // the recipe data's name ("" for none), or the page's <h1> instead
     const char* title;
   };
   const Case cases[] = {
@@ -757,9 +818,12 @@ TEST(PageRecipe, TitleWithoutTheSiteFraming) {
       {"<meta property=\"og:site_name\" content=\"Ann Bakes\">", "Apple Pie - Recipe | Ann Bakes", "Apple Pie"},
       {"<link rel=\"canonical\" href=\"https://www.annbakes.test/pie/\">", "Apple Pie | AnnBakes.test", "Apple Pie"},
       {"<link rel=\"canonical\" href=\"https://annbakes.test/pie/\">", "Apple Pie - Ann Bakes", "Apple Pie"},
-      {"", "Recette de Cr\u00eape savoyarde", "Cr\u00eape savoyarde"},
-      {"", "Recette d\u2019agneau confit", "agneau confit"},
-      {"", "Receta de paella", "paella"},
+      // A leading "Recette de" frames the page's heading, while the recipe
+      // data's own name keeps it.
+      {"", "<h1>Recette de Cr\u00eape savoyarde</h1>", "Cr\u00eape savoyarde"},
+      {"", "<h1>Recette d\u2019agneau confit</h1>", "agneau confit"},
+      {"", "<h1>Receta de paella</h1>", "paella"},
+      {"", "Receita de Costelinha de Porco", "Receita de Costelinha de Porco"},
       {"", "Apple Pie - Receptek", "Apple Pie"},
       // A framed name with more words after the page's heading: the heading.
       {"<link rel=\"canonical\" href=\"https://annbakes.test/pie/\">",
@@ -771,20 +835,52 @@ TEST(PageRecipe, TitleWithoutTheSiteFraming) {
       {"", "Fish - Chips", "Fish - Chips"},
       {"", "Recipe", "Recipe"},
       {"", "- Recipe", "- Recipe"},
-      {"", "Recette de", "Recette de"},
+      {"", "<h1>Recette de</h1>", "Recette de"},
       {"", "Recettes de No\u00ebl", "Recettes de No\u00ebl"},
       // Without a name in the data: the page's heading, not its <title>.
       {"<title>Pie | Ann Bakes</title>", "", "Cherry Pie"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string_view name = c.name;
+    const bool heading = name.starts_with("<h1>");
     std::string json = R"({"@type":"Recipe","recipeIngredient":["1 egg"],"recipeInstructions":"Bake.")";
-    if (*c.name) json += std::string(R"(,"name":")") + c.name + "\"";
+    if (*c.name && !heading) json += std::string(R"(,"name":")") + c.name + "\"";
     const std::string page = std::string("<html><head>") + c.head + "<script type=\"application/ld+json\">" + json +
-                             "}</script></head><body><h1>Cherry Pie</h1></body></html>";
+                             "}</script></head><body>" + (heading ? c.name : "<h1>Cherry Pie</h1>") +
+                             "</body></html>";
     PageRecipe r;
     ASSERT_TRUE(ReadPageRecipe(page, r));
     EXPECT_EQ(r.name, c.title);
+  }
+}
+
+TEST(PageRecipe, ServingsOfARecipeReadFromThePage) {
+  // The page's lists make the recipe; its servings come from recipe data
+  // without lists, else from a servings label in the text.
+  struct Case {
+    const char* head;  // a JSON-LD block or ""
+    const char* body;  // before the lists
+    const char* yield;
+  };
+  const Case cases[] = {
+      {R"({"@type":"Recipe","name":"Bars","recipeYield":"24"})", "<p>Makes: 6 Bars</p>", "24"},
+      {"", "<ul><li><strong>Makes</strong> <p>12 servings</p></li></ul>", "12 servings"},
+      {"", "<p><b>Tidsm&aelig;ngde</b>:2 timer <b>M&aelig;ngde</b>: 8 pers.</p>", "8 pers."},
+      {"", "<p>Serves 4</p>", "4"},
+      {"", "<p><b>Makes</b> a great gift</p><p>2 of them</p>", ""},
+      {"", "<p>Prep time</p><p>20 minutes</p>", ""},
+      {"", "<p>Makes 24 ounces</p>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::string page = "<html><head>";
+    if (*c.head) page += std::string("<script type=\"application/ld+json\">") + c.head + "</script>";
+    page += std::string("</head><body><h1>Bars</h1>") + c.body +
+            "<h2>Ingredients</h2><ul><li>1 cup oats</li></ul><h2>Method</h2><ol><li>Bake.</li></ol></body></html>";
+    PageRecipe r;
+    ASSERT_TRUE(ReadPageRecipe(page, r));
+    EXPECT_EQ(r.yield, c.yield);
   }
 }
 
