@@ -447,6 +447,30 @@ TEST(LocalBackup, AFullDiskDuringTheRestoreLeavesTheCollectionAsItWas) {
   EXPECT_TRUE(restored);
 }
 
+// A backup's recipe file that cannot be mapped is copied and cleaned up
+// the long way; one whose mapping the system does not fill in ahead is read
+// as it goes. Either way the collection comes back whole.
+TEST(LocalBackup, ARecipeFileThatCannotBeMappedOrFilledInIsStillRestored) {
+  DataFolder a;
+  FillCollection(a);
+  const std::string chosen = a.dir / "stick/";
+  ASSERT_TRUE(BackupToFolder(*a.db, &chosen));
+  const std::string backup = chosen + "Pantrela/";
+  for (const FileFault::Call call : {FileFault::kMap, FileFault::kPopulate}) {
+    SCOPED_TRACE(call);
+    DataFolder b;
+    FillOtherCollection(b);
+    b.dialogs.buttons = {1};
+    {
+      FileFault fault(call, 1, call == FileFault::kMap ? ENODEV : EINVAL, true,
+                      call == FileFault::kMap ? "Recipe860.dat" : nullptr);
+      ASSERT_TRUE(RestoreFromFolder(*b.db, &backup)) << b.LastMessage();
+      EXPECT_EQ(fault.failures(), 1);
+    }
+    EXPECT_EQ(Records(a), Records(b));
+  }
+}
+
 TEST(LocalBackup, LinksInTheDataFolderAreReplacedNeverFollowed) {
   DataFolder a;
   FillCollection(a);

@@ -1,11 +1,13 @@
 #include "support/file_faults.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "foundation/file.h"
+#include "foundation/mapped_file.h"
 
 namespace pantrela::testing {
 namespace {
@@ -51,16 +53,24 @@ int Rename(const char* from, const char* to) {
   return Fails(FileFault::kRename, to) ? -1 : SystemFileCalls().rename(from, to);
 }
 int Unlink(const char* path) { return Fails(FileFault::kUnlink, path) ? -1 : SystemFileCalls().unlink(path); }
+void* Map(void* at, size_t length, int protection, int flags, int fd, off_t offset) {
+  return Fails(FileFault::kMap, PathOf(fd)) ? MAP_FAILED : SystemMapCalls().mmap(at, length, protection, flags, fd, offset);
+}
+int Advise(void* at, size_t length, int advice) {
+  return Fails(FileFault::kPopulate, "") ? -1 : SystemMapCalls().madvise(at, length, advice);
+}
 
 }  // namespace
 
 FileFault::FileFault(Call call, int nth, int error, bool andLater, const char* pathPart) {
   g_plan = Plan{call, nth, error, andLater, pathPart ? pathPart : "", 0, 0};
   FileLayerCalls() = FileCalls{&Open, &Pwrite, &Fsync, &Rename, &Unlink};
+  MapLayerCalls() = MapCalls{&Map, &Advise};
 }
 
 FileFault::~FileFault() {
   FileLayerCalls() = SystemFileCalls();
+  MapLayerCalls() = SystemMapCalls();
   g_plan = Plan{};
 }
 
