@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 
 #include "foundation/file.h"
@@ -29,8 +30,12 @@ std::string PathOf(int fd) {
   return n > 0 ? std::string(buf, size_t(n)) : std::string();
 }
 
+// Calls come from the restore's writer threads too.
+std::mutex g_planMutex;
+
 // Counts a call of the planned kind; true when this one is to fail.
 bool Fails(FileFault::Call call, const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_planMutex);
   if (call != g_plan.call) return false;
   if (!g_plan.pathPart.empty() && path.find(g_plan.pathPart) == std::string::npos) return false;
   ++g_plan.calls;
@@ -74,7 +79,13 @@ FileFault::~FileFault() {
   g_plan = Plan{};
 }
 
-int FileFault::calls() const { return g_plan.calls; }
-int FileFault::failures() const { return g_plan.failures; }
+int FileFault::calls() const {
+  std::lock_guard<std::mutex> lock(g_planMutex);
+  return g_plan.calls;
+}
+int FileFault::failures() const {
+  std::lock_guard<std::mutex> lock(g_planMutex);
+  return g_plan.failures;
+}
 
 }  // namespace pantrela::testing
