@@ -1055,6 +1055,56 @@ std::vector<std::string> GroupedListsAfter(const std::vector<Token>& t, size_t f
   return items;
 }
 
+// Lines read from a grid of cells with a header row ("Ingredient", "KG")
+// and each amount in a cell after its food ("Boiling water", "0.160"): one
+// line per food with its amount and the header's unit first ("0.160 KG
+// Boiling water"). The header row leaves no lines, a label line before it
+// ("Group 1") names the group, and a total at the end ("Total Weight:
+// 1.160") is left out. Lines without such a header are returned as they are.
+std::vector<std::string> WithoutGridHeader(std::vector<std::string> lines) {
+  auto bareAmount = [](const std::string& l) {
+    return l.find_first_of("0123456789") != std::string::npos && l.find_first_not_of("0123456789.,/ ") == std::string::npos;
+  };
+  size_t header = 0;
+  std::string unit;
+  for (; header + 1 < lines.size() && header < 3; ++header) {
+    const std::string key = HeadingKey(lines[header]);
+    if (key != "ingredient" && !(IngredientsHeading(key) && GroupName(lines[header]).empty())) continue;
+    const std::string column(textops::TrimControl(PageTextToAnsi(lines[header + 1])));
+    const std::string columnKey = HeadingKey(column);
+    if (columnKey == "amount" || columnKey == "quantity" || columnKey == "qty") break;
+    if (column.size() <= 12 && column.find(' ') == std::string::npos &&
+        !RecognizeUnit(UnitStyle::Full, 100, column, column).empty()) {
+      unit = column;
+      break;
+    }
+  }
+  if (header + 1 >= lines.size() || header >= 3) return lines;
+  std::vector<std::string> out;
+  size_t merged = 0;
+  for (size_t i = 0; i < header; ++i) {
+    std::string label = lines[i];
+    if (label.back() != ':') label += ':';
+    out.push_back(std::move(label));
+  }
+  bool previousIsFood = false;
+  for (size_t i = header + 2; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (bareAmount(l) && previousIsFood) {
+      out.back() = l + (unit.empty() ? "" : " " + unit) + " " + out.back();
+      previousIsFood = false;
+      ++merged;
+      continue;
+    }
+    if (i + 1 == lines.size() && HeadingKey(l).rfind("total", 0) == 0 && l.find_first_of("0123456789") != std::string::npos)
+      break;
+    out.push_back(l);
+    previousIsFood = !bareAmount(l) && !(l[0] >= '0' && l[0] <= '9');
+  }
+  if (merged == 0) return lines;
+  return out;
+}
+
 // The ingredient lines that follow a heading without a list of their own:
 // each paragraph, table row, list item or <br> line up to the directions
 // or the next heading, where a heading that starts with "for", ends with
@@ -1119,12 +1169,13 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
   // Footnotes to the lines' marks ("* See the tips") after them.
   while (lines.size() > 1 && lines.back()[0] == '*' && lines.front()[0] != '*') lines.pop_back();
   if (lines.size() < 2) return {};
-  return lines;
+  return WithoutGridHeader(std::move(lines));
 }
 
 // A page's title: its first h1, else its <title> up to a " | ". Headings
 // inside a <nav> (a menu showing other recipes, a category bar) are not
-// the page's own.
+// the page's own, nor is an h1 that holds the site's name in the page's
+// header (class "site-title").
 std::string PageTitle(const std::vector<Token>& t) {
   std::string title;
   int navs = 0;
@@ -1136,6 +1187,10 @@ std::string PageTitle(const std::vector<Token>& t) {
     }
     const std::string name = TagName(t[j].raw);
     if (name == "nav") ++navs;
+    if (name == "h1" && FindNoCase(t[j].raw, "class") != std::string_view::npos) {
+      const std::string cls = textops::LowerAscii(Attr(t[j].raw, "class"));
+      if (HasWord(cls, "site-title") || HasWord(cls, "site-name") || HasWord(cls, "logo")) continue;
+    }
     if ((name == "h1" && navs == 0) || (name == "title" && title.empty())) {
       const size_t end = ElementEnd(t, j, t.size());
       std::string text(textops::TrimControl(ElementText(t, j, end)));
@@ -1630,6 +1685,59 @@ bool ReadClassedRecipe(std::string_view page, PageRecipe& out) {
   return false;
 }
 
+bool ReadBulletedRecipe(std::string_view page, PageRecipe& out) {
+  const std::vector<Token> t = Tokenize(page);
+  // The paragraphs' lines in page order, each with the token it ends
+  // before, and where the headings are.
+  struct Line {
+    std::string text;
+    size_t at;
+    bool bullet;
+  };
+  std::vector<Line> lines;
+  std::vector<size_t> headings;
+  for (size_t j = 0; j < t.size() && lines.size() < 600; ++j) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (HeadingTag(name)) headings.push_back(j);
+    if (name != "p") continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    for (std::string& text : Paragraphs(ElementText(t, j, end))) {
+      std::string bare = WithoutTextBullet(text);
+      const bool bullet = bare.size() != text.size();
+      if (!bare.empty()) lines.push_back({std::move(bare), j, bullet});
+    }
+    j = std::max(j, end);
+  }
+  size_t first = lines.size(), last = 0, bullets = 0, amounts = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].bullet) continue;
+    first = std::min(first, i);
+    last = i;
+    ++bullets;
+    if (lines[i].text[0] >= '0' && lines[i].text[0] <= '9') ++amounts;
+  }
+  if (bullets < 3 || 2 * amounts < bullets) return false;
+  // The method runs on to the first heading after the last ingredient line.
+  const auto stop = std::upper_bound(headings.begin(), headings.end(), lines[last].at);
+  const size_t stopAt = stop == headings.end() ? t.size() : *stop;
+  PageRecipe got;
+  bool sentence = false;
+  for (size_t i = first; i < lines.size() && lines[i].at < stopAt; ++i) {
+    if (lines[i].bullet) {
+      got.ingredients.push_back(std::move(lines[i].text));
+    } else {
+      sentence = sentence || SentenceText(lines[i].text);
+      got.steps.push_back({std::move(lines[i].text), false});
+    }
+  }
+  if (!sentence) return false;
+  got.from = "page bullets";
+  got.name = PageTitle(t);
+  out = std::move(got);
+  return true;
+}
+
 namespace {
 
 // An attribute value's character references as UTF-8 (the value of a
@@ -2062,7 +2170,8 @@ bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     out = std::move(partial);
     return true;
   }
-  return ReadHeadingRecipe(page, out) || ReadUnheadedRecipe(page, out) || ReadClassedRecipe(page, out);
+  return ReadHeadingRecipe(page, out) || ReadUnheadedRecipe(page, out) || ReadClassedRecipe(page, out) ||
+         ReadBulletedRecipe(page, out);
 }
 
 bool HasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
@@ -2153,8 +2262,15 @@ void FeedPageRecipe(const PageRecipe& recipe, RecipeBuilder& builder, std::strin
     // A list's bullet drawn as text in its own element, before each line.
     line = WithoutTextBullet(line);
     if (line.empty()) continue;
+    // A group heading among the lines; a number may only end it ("Group 2:").
+    const size_t lastWord = line.rfind(' ');
+    if (line.back() == ':' && lastWord != std::string::npos && line.find_first_of("0123456789") >= lastWord &&
+        line.find_first_not_of("0123456789:", lastWord + 1) == std::string::npos && lastWord > 0) {
+      line.pop_back();
+      builder.AddIngredientText("\r" + line + ":\r\r");
+      continue;
+    }
     if (line.back() == ':' && line.find_first_of("0123456789") == std::string::npos) {
-      // A group heading among the lines.
       while (!line.empty() && line.back() == ':') line.pop_back();
       builder.AddIngredientText("\r" + line + ":\r\r");
       continue;

@@ -61,6 +61,14 @@ bool ReadUnheadedRecipe(std::string_view page, PageRecipe& out);
 // "method" or "steps"; the title is the first h1. False unless both hold
 // something, the ingredients two lines or more.
 bool ReadClassedRecipe(std::string_view page, PageRecipe& out);
+// A page without recipe data, headings or classes for its parts, whose
+// ingredient lines are paragraph lines behind a bullet written as text
+// ("• 15 g Parmesan"), mostly with an amount, and set among the method's
+// paragraphs: the bulleted lines are the ingredients, the other lines from
+// the first of them up to the next heading after the last one are the
+// method. False unless three lines or more are bulleted and the method
+// holds a sentence.
+bool ReadBulletedRecipe(std::string_view page, PageRecipe& out);
 // The JSON-LD blocks of the page in order, then its microdata: the first
 // recipe with both ingredients and directions, else the first recipe with
 // either, else the recipe its headings show. `notes` receives a line for

@@ -365,6 +365,13 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<p><span> </span></p><p><span>Directions: </span></p><ol><li><p>Heat the pan.</p></li>"
        "<li><p>Add the rice.</p></li></ol></div></body></html>",
        "Rice", {"1 bag rice", "3/4 cup salsa"}, {"Heat the pan.", "Add the rice."}},
+      {"a grid of cells: a group label, a header row with the unit, each amount after its food, a total",
+       "<html><body><h1>Glaze</h1><div><a href=\"#\">Ingredients</a></div><div><div>Group 1</div>"
+       "<div><span class=\"sr-only\">Ingredient</span></div><div><span>KG</span></div><div>Boiling water</div>"
+       "<div>0.160</div><div><a href=\"/p\">Glaze powder</a></div><div>1.000</div><div><strong>Total Weight"
+       "</strong>: 1.160</div></div><div><a href=\"#\">Method</a></div><div><p>1. Mix.<br />2. Apply.</p></div>"
+       "</body></html>",
+       "Glaze", {"Group 1:", "0.160 KG Boiling water", "1.000 KG Glaze powder"}, {"1. Mix.", "2. Apply."}},
       {"a method label over a second heading and step blocks under titles; ads and comments left out",
        "<html><body><h1>Torta</h1><h2>Ingredienti</h2><ul><li>4 limoni</li><li>130 g zucchero</li></ul>"
        "<div class=\"prep\"><div class=\"head\"><span><p class=\"h2\">Preparazione</p><h2>Come fare: Torta</h2>"
@@ -769,6 +776,34 @@ TEST(PageRecipe, PartsNamedByTheirClass) {
                            "<ul class=\"ingredients\"><li>1 egg</li></ul><ol class=\"steps\"><li>Fry.</li></ol>",
                            "<ul class=\"method\"><li>Fry.</li></ul><ul class=\"ingredients\"><li>1 egg</li>"
                            "<li>milk</li></ul>"})
+    EXPECT_FALSE(ReadPageRecipe(std::string("<html><body>") + body + "</body></html>", r)) << body;
+}
+
+TEST(PageRecipe, BulletedLinesAmongTheMethod) {
+  // Ingredient lines behind text bullets in a column beside each step; the
+  // site's name in a header h1 is no title.
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(
+      "<html><body><header><h1 class=\"site-title\"><a href=\"/\">FEL!X</a></h1></header><h1>Piccata</h1>"
+      "<p>Ob das Schnitzel original ist, bleibt dahingestellt.</p><div><div><p><em>\xE2\x80\xA2 15 g Parmesan<br />"
+      "&bull; 1 Ei<br />\xE2\x80\xA2 Salz</em></p></div><div><p><b>1</b>TEIG:<br />Parmesan fein reiben und mischen."
+      "</p></div></div><div><div><p>\xE2\x80\xA2 1 EL Butter</p></div><div><p>Beidseitig ausbacken, abtropfen lassen."
+      "</p><p>nicht scharf</p></div></div><h3>Diesen Beitrag drucken</h3><p>Klicken zum Ausdrucken.</p>"
+      "</body></html>",
+      r));
+  EXPECT_EQ(r.from, "page bullets");
+  EXPECT_EQ(r.name, "Piccata");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"15 g Parmesan", "1 Ei", "Salz", "1 EL Butter"}));
+  std::vector<std::string> steps;
+  for (const PageStep& s : r.steps) steps.push_back(s.text);
+  EXPECT_EQ(steps, (std::vector<std::string>{"1TEIG:", "Parmesan fein reiben und mischen.",
+                                             "Beidseitig ausbacken, abtropfen lassen.", "nicht scharf"}));
+  // Too few bulleted lines, bullets that are no amounts, and no sentence
+  // among the other lines.
+  for (const char* body : {"<p>&bull; 1 egg<br>&bull; 2 cups milk</p><p>Whisk them well together.</p>",
+                           "<p>&bull; Fast<br>&bull; Cheap<br>&bull; 1 pan<br>&bull; Easy</p><p>Our plan suits "
+                           "every kitchen.</p>",
+                           "<p>&bull; 1 egg<br>&bull; 2 cups milk<br>&bull; 1 pinch salt</p><p>Serves 2</p>"})
     EXPECT_FALSE(ReadPageRecipe(std::string("<html><body>") + body + "</body></html>", r)) << body;
 }
 
