@@ -2,12 +2,12 @@
 // order and repair of record IDs that occur twice.
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "database/collection.h"
 #include "database/journal.h"
 #include "foundation/file.h"
+#include "foundation/mapped_file.h"
 #include "foundation/numtext.h"
 #include "foundation/progress.h"
 
@@ -45,36 +46,6 @@ bool ReadAt(File& f, char* target, size_t count, uint64_t at) {
   }
   return true;
 }
-
-// A file mapped for reading, handed to the kernel only: bytes this process
-// read itself would stop it with a signal when the file shrinks meanwhile,
-// a write from the mapping fails with EFAULT instead.
-class Mapping {
- public:
-  Mapping(int fd, uint64_t size) : size_(size) {
-    void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    base_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
-  }
-  ~Mapping() {
-    if (base_) ::munmap(base_, size_);
-  }
-  Mapping(const Mapping&) = delete;
-  Mapping& operator=(const Mapping&) = delete;
-  bool valid() const { return base_ != nullptr; }
-  void* at(uint64_t offset) const { return base_ + offset; }
-  // Maps the whole file into the page tables in one go: far cheaper than
-  // the faults a gather of records in another order would take one by one.
-  // Only a hint; a file cut short meanwhile makes it stop early.
-  void Populate() const {
-#ifdef MADV_POPULATE_READ
-    ::madvise(base_, size_, MADV_POPULATE_READ);
-#endif
-  }
-
- private:
-  char* base_ = nullptr;
-  uint64_t size_;
-};
 
 // Writes the pieces one after the other at `at`, as few calls as the
 // system allows; false with errno set when a write failed. With a test's
@@ -193,6 +164,38 @@ class Flusher {
   HelperThread helper_;
 };
 
+// Fills a mapping in on a second thread, a stretch at a time from its
+// start, so that the reads which follow find it there. It stops early when
+// the system cannot do it, and when the object goes, which waits for the
+// stretch in hand only (a source found bad at its start is not read whole
+// first). Declared after the mapping: the thread ends before it goes.
+class FillingIn {
+ public:
+  explicit FillingIn(const MappedFile& file) {
+    try {
+      thread_ = std::thread([this, &file] { Run(file); });
+    } catch (const std::system_error&) {
+      // The reads then map the file in as they go.
+    }
+  }
+  ~FillingIn() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  FillingIn(const FillingIn&) = delete;
+  FillingIn& operator=(const FillingIn&) = delete;
+
+ private:
+  void Run(const MappedFile& file) {
+    constexpr uint64_t kStretch = 16u << 20;
+    for (uint64_t at = 0; at < file.size(); at += kStretch)
+      if (!file.Populate(at, std::min(kStretch, file.size() - at)) || stop_) return;
+  }
+
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 // A batch of records for WritePiecesAt: header, body, header, body..., the
 // headers in `heads`.
 struct Batch {
@@ -301,6 +304,77 @@ bool HasDuplicateIds(std::vector<int64_t> ids) {
     if (ids[i] == (i ? ids[i - 1] : 0)) return true;
   return false;
 }
+
+// What the check pass takes from one record of the mapped source. Plain
+// data, as the scan that fills it may be left at any read of the mapping.
+struct ScannedRecord {
+  uint64_t at;
+  uint8_t header[kRecordHeaderSize];
+  uint8_t flags;
+  uint8_t titleLength;
+  char title[kTitleWriteMax];
+};
+static_assert(kTitleWriteMax <= 255, "a title length fits a byte");
+
+// The mapped source's bytes, for the walk over a record's fields.
+struct MappedBytes {
+  const uint8_t* base;
+  uint64_t size;
+  const uint8_t* Get(uint64_t offset, size_t count) const {
+    return offset <= size && count <= size - offset ? base + offset : nullptr;
+  }
+};
+
+// Scans the records of the mapped source from `at` on: each that is not
+// deleted goes to `out`, with its header, title and flags. Ends after
+// `visits` records, at the end of the file, or at a record that is not
+// whole (`why` then says what is wrong with the one at `at`). Run through
+// MappedFile::Read: it holds nothing that needs destroying.
+struct RecordScan {
+  MappedBytes file;
+  uint64_t at;
+  ScannedRecord* out;
+  size_t room, visits;
+  size_t scanned = 0;
+  const char* why = nullptr;
+
+  void operator()() {
+    for (size_t visited = 0; visited < visits && at < file.size && scanned < room; ++visited) {
+      const uint8_t* h = file.Get(at, kRecordHeaderSize);
+      if (!h || !HasRecordMagic(h)) {
+        why = at == 0 ? "is not a recipe file" : "is damaged";
+        return;
+      }
+      const uint64_t length = GetLE32(h);
+      if (length < kMinRecordSize) {
+        why = "is damaged";
+        return;
+      }
+      if (length > file.size - at) {
+        why = "is cut short";
+        return;
+      }
+      if (h[kHdrKind] != kKindDeleted) {
+        ScannedRecord& s = out[scanned++];
+        s.at = at;
+        std::memcpy(s.header, h, kRecordHeaderSize);
+        s.flags = 0;
+        s.titleLength = 0;
+        RecordFieldCursor field(file, at + kRecordHeaderSize, at + length);
+        while (field.Next()) {
+          if (field.type() == kFieldTitle) {
+            const std::string_view title = field.data().substr(0, kTitleWriteMax);
+            std::memcpy(s.title, title.data(), title.size());
+            s.titleLength = uint8_t(title.size());
+          } else if (field.type() == kFieldPhoto) {
+            s.flags |= kFlagPhoto;
+          }
+        }
+      }
+      at += length;
+    }
+  }
+};
 
 bool WriteId(File& f, uint64_t recordOffset, int64_t id) {
   uint8_t bytes[8];
@@ -444,42 +518,39 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(TakenFile::kUnreadable, 0);
   const uint64_t size = uint64_t(st.st_size);
   if (size == 0) return bad("is empty");
-  const Mapping mapped(in.fd, size);
+  const MappedFile mapped(in.fd, size);
   if (!mapped.valid()) return fail(TakenFile::kNotMappable, errno);
-  // Records out of order are gathered from the mapping. It is filled in on
-  // the second core while this one goes on checking the file; the thread is
-  // joined before the mapping goes, on every path.
-  struct Joined {
-    std::thread t;
-    ~Joined() {
-      if (t.joinable()) t.join();
-    }
-  } populating;
+  // The records are checked and written straight from the mapping, filled
+  // in on the second core while this one checks the file.
+  const FillingIn fillingIn(mapped);
+  // True when another program cut the source short since it was opened:
+  // the mapping then reads as zeros to the end of the last page, and faults
+  // beyond it.
+  auto shrank = [&] {
+    struct stat now;
+    return ::fstat(in.fd, &now) == 0 && uint64_t(now.st_size) < size;
+  };
+  auto changed = [&] { return bad("changed while it was being read"); };
+  // A read of the mapping the system stopped, here or in a write from it.
+  auto unreadable = [&] { return shrank() ? changed() : fail(TakenFile::kUnreadable, EIO); };
 
   // The staged recipe file, and the batches written to it: each write hands
   // the kernel a batch of records, their headers with a new write stamp put
-  // in, their bodies straight from where the source is read or mapped.
+  // in, their bodies straight from the mapped source.
   DeleteFile(ctx_.files.recipe);
   File out = File::Open(OpenMode::Write, ctx_.files.recipe);
   if (!out.valid()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
   Flusher flusher(out.fd());
-  // The source is read through two windows in turn: while the records
-  // just read from one are being written, the next are read into the other.
-  FileWindow windows[2] = {FileWindow(in.fd, size, 4u << 20), FileWindow(in.fd, size, 4u << 20)};
-  int window = 0;
-  // Declared after the windows its batches may point into: on every path
-  // the writer stops before they go.
+  // Declared after the mapping its batches point into: on every path the
+  // writer stops before it goes.
   BatchWriter writer(out.fd(), flusher);
-  // The last batch pointing into each window.
-  uint64_t lastBatchIn[2] = {0, 0};
   constexpr size_t kBatchRecords = 512, kBatchBytes = 8u << 20;
   Batch batch;
   uint64_t written = 0;
   auto writeFailed = [&] {
     const int error = writer.error();
-    // The kernel could not read the mapped source: a read error, or the
-    // file shrank meanwhile.
-    if (error == EFAULT) fail(TakenFile::kUnreadable, EIO);
+    // The kernel could not read the mapped source.
+    if (error == EFAULT) unreadable();
     else fail(TakenFile::kWriteFailed, error, ctx_.files.recipe);
     return false;
   };
@@ -490,31 +561,24 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
     written += batch.bytes;
     const bool put = writer.Put(std::move(batch));
     batch = Batch();
-    lastBatchIn[window] = writer.last();
     return put || writeFailed();
   };
   // Hands the batch over and waits until all are written.
   auto settle = [&]() -> bool { return writeBatch() && (writer.Wait() || writeFailed()); };
-  // Hands the batch over and turns to the other window once the batches
-  // pointing into it are written.
-  auto otherWindow = [&]() -> bool {
-    if (!writeBatch()) return false;
-    window = 1 - window;
-    return writer.WaitFor(lastBatchIn[window]) || writeFailed();
-  };
-  // Adds a record to the batch, its header (`header`) stamped anew.
-  auto addRecord = [&](const char* header, const void* body, uint32_t length) {
+  // Adds a record to the batch, its header (`header`) stamped anew, its
+  // body from the mapping; a full batch is handed over first.
+  auto addRecord = [&](const char* header, uint64_t at, uint32_t length) -> bool {
+    if (!batch.pieces.empty() &&
+        (batch.pieces.size() >= 2 * kBatchRecords || batch.bytes + length > kBatchBytes) && !writeBatch())
+      return false;
     if (batch.heads.empty()) batch.heads.reserve(kBatchRecords * kRecordHeaderSize);
     const size_t h = batch.heads.size();
     batch.heads.append(header, kRecordHeaderSize);
     PutLE64(reinterpret_cast<uint8_t*>(&batch.heads[h + kHdrWriteStamp]), uint64_t(ctx_.ids.Make()));
     batch.pieces.push_back({nullptr, kRecordHeaderSize});
-    batch.pieces.push_back({const_cast<void*>(body), length - kRecordHeaderSize});
+    batch.pieces.push_back({mapped.at(at + kRecordHeaderSize), length - kRecordHeaderSize});
     batch.bytes += length;
-  };
-  auto batchFull = [&](uint32_t length) {
-    return !batch.pieces.empty() &&
-           (batch.pieces.size() >= 2 * kBatchRecords || batch.bytes + length > kBatchBytes);
+    return true;
   };
 
   // The index as a build from the file makes it, read in the same pass that
@@ -524,79 +588,52 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   image.reserve(8000);
   for (int i = 0; i < 4; ++i)
     AppendIndexEntry(image, 0, kKindChapter, ctx_.ids.Make(), i + 1, 0, kReservedChapterNames[i]);
-  std::vector<uint64_t> recordFrom;
   std::vector<uint32_t> recordLengths;
   std::string headers;
   // A backup of a collection cleaned up before holds its records in index
   // order already: the sort is then left out, and the records are written
-  // in this same pass, from the bytes just read. `streamed` lists the
-  // records written so far, until one is found out of order.
+  // in this same pass. `streamed` lists the records written so far, until
+  // one is found out of order.
   bool sorted = true;
   int64_t lastKey = 4;
   std::string lastTitle = kReservedChapterNames[3];
   std::vector<uint32_t> streamed;
   {
+    constexpr size_t kScanVisits = 256;
+    std::vector<ScannedRecord> scanned(kScanVisits);
     std::string title;
-    uint64_t p = 0;
-    for (uint32_t n = 0; p < size; ++n) {
-      if (n % 256 == 0 && progress.LetEventsThrough()) return closing();
-      progress.Update("Building Recipe Index", "", double(p), double(size));
-      if (!windows[window].Holds(p, kRecordHeaderSize) && !otherWindow()) return r;
-      const uint8_t* h = windows[window].Get(p, kRecordHeaderSize);
-      if (!h && windows[window].error()) return fail(TakenFile::kUnreadable, windows[window].error());
-      if (!h || !HasRecordMagic(h)) return bad(p == 0 ? "is not a recipe file" : "is damaged");
-      const uint64_t length = GetLE32(h);
-      if (length < kMinRecordSize) return bad("is damaged");
-      if (length > size - p) return bad("is cut short");
-      uint8_t header[kRecordHeaderSize];
-      std::memcpy(header, h, kRecordHeaderSize);
-      const uint8_t kind = h[kHdrKind];
-      const int64_t id = int64_t(GetLE64(h + kHdrRecordId)), key = int64_t(GetLE64(h + kHdrChapterKey));
-      if (kind != kKindDeleted) {
-        if (!windows[window].Holds(p, size_t(length))) {
-          if (!otherWindow()) return r;
-        } else if (batchFull(uint32_t(length)) && !writeBatch()) {
-          return r;
-        }
-        // The whole record in the window, for the walk over its fields and
-        // for the write.
-        FileWindow& win = windows[window];
-        const uint8_t* bytes = win.Get(p, size_t(length));
-        if (!bytes) return fail(TakenFile::kUnreadable, win.error() ? win.error() : EIO);
-        title.clear();
-        uint8_t flags = 0;
-        RecordFieldCursor field(win, p + kRecordHeaderSize, p + length);
-        while (field.Next()) {
-          if (field.type() == kFieldTitle) title.assign(field.data().substr(0, kTitleWriteMax));
-          else if (field.type() == kFieldPhoto) flags |= kFlagPhoto;
-        }
-        const uint32_t record = uint32_t(recordFrom.size());
-        recordFrom.push_back(p);
-        recordLengths.push_back(uint32_t(length));
-        headers.append(reinterpret_cast<const char*>(header), kRecordHeaderSize);
-        AppendIndexEntry(image, flags, kind, id, key, int64_t(p), title);
+    for (uint64_t p = 0; p < size;) {
+      if (progress.LetEventsThrough()) return closing();
+      RecordScan scan{{mapped.data(), size}, p, scanned.data(), scanned.size(), kScanVisits};
+      if (!mapped.Read(scan)) return unreadable();
+      for (size_t i = 0; i < scan.scanned; ++i) {
+        const ScannedRecord& s = scanned[i];
+        progress.Update("Building Recipe Index", "", double(s.at), double(size));
+        const uint8_t* h = s.header;
+        const uint32_t length = GetLE32(h);
+        const uint8_t kind = h[kHdrKind];
+        const int64_t id = int64_t(GetLE64(h + kHdrRecordId)), key = int64_t(GetLE64(h + kHdrChapterKey));
+        title.assign(s.title, s.titleLength);
+        const uint32_t record = uint32_t(recordLengths.size());
+        recordLengths.push_back(length);
+        headers.append(reinterpret_cast<const char*>(h), kRecordHeaderSize);
+        AppendIndexEntry(image, s.flags, kind, id, key, int64_t(s.at), title);
         if (sorted) {
           sorted = !SortsBefore(key, title, lastKey, lastTitle);
           lastKey = key;
           lastTitle.swap(title);
-          if (!sorted) {
-            try {
-              populating.t = std::thread([&mapped] { mapped.Populate(); });
-            } catch (const std::system_error&) {
-              // The gather then maps the file in as it goes.
-            }
-          }
           if (sorted && Kept(kind, key)) {
-            addRecord(reinterpret_cast<const char*>(header), bytes + kRecordHeaderSize, uint32_t(length));
+            if (!addRecord(reinterpret_cast<const char*>(h), s.at, length)) return r;
             streamed.push_back(record);
           }
         }
       }
-      p += length;
+      if (scan.why) return shrank() ? changed() : bad(scan.why);
+      p = scan.at;
     }
-    for (const FileWindow& w : windows)
-      if (w.error()) return fail(TakenFile::kUnreadable, w.error());
-    if (!settle()) return r;
+    // The records streamed so far go to the writer, which writes them while
+    // the index is sorted.
+    if (!writeBatch()) return r;
   }
   // Sorted, with the lists built on it as a build from the file leaves
   // them: the clean-up copies the entries with the flags the lists set.
@@ -604,7 +641,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   // four reserved chapters, then one entry for each record listed above.
   std::vector<uint32_t> order;
   if (sorted) {
-    order.resize(4 + recordFrom.size());
+    order.resize(4 + recordLengths.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     index_ = ByteImage(image);
   } else {
@@ -647,9 +684,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
           keeping = false;
           written = outPos;
         }
-        if (batchFull(length) && !writeBatch()) return r;
-        addRecord(&headers[record * kRecordHeaderSize], mapped.at(uint64_t(e.fileOffset()) + kRecordHeaderSize),
-                  length);
+        if (!addRecord(&headers[record * kRecordHeaderSize], uint64_t(e.fileOffset()), length)) return r;
       }
       const size_t at = compacted.size();
       compacted.append(bytes, e.length());
@@ -668,7 +703,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   struct stat now;
   if (::fstat(in.fd, &now) != 0 || now.st_size != st.st_size || now.st_mtim.tv_sec != st.st_mtim.tv_sec ||
       now.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
-    return bad("changed while it was being read");
+    return changed();
   flusher.Stop();
   if (!out.Sync()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
   out.Close();

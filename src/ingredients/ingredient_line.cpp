@@ -261,6 +261,13 @@ bool ContainsGarlic(std::string_view line) {
 std::string RecognizeUnit(UnitStyle style, int32_t quantity, std::string_view word, std::string_view line) {
   for (char c : word) {
     if (IsDigit((unsigned char)c)) return {};
+    // A word with a letter beyond a-z ("sól", or "?" for one the code page
+    // lacks) is a word of its own: without that letter it would read as a
+    // unit ("sl", a slice).
+    const auto b = (unsigned char)c;
+    if (b == '?' || b >= 0xC0 || b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9A || b == 0x9C || b == 0x9E ||
+        b == 0x9F)
+      return {};
   }
   std::string u;
   for (char c : word)

@@ -675,6 +675,7 @@ std::string ValueOf(const std::vector<Token>& t, size_t open, size_t end) {
 namespace {
 std::string PageTitle(const std::vector<Token>& t);
 void AddListItems(const std::vector<Token>& t, size_t open, size_t end, std::vector<std::string>& items);
+bool ListsUnderHeadings(const std::vector<Token>& t, size_t from, size_t end, PageRecipe& got);
 }  // namespace
 
 bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
@@ -766,6 +767,9 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
     // A nested item (the author, a rating) keeps its own properties.
     if (scope) i = std::max(i, end - 1);
   }
+  // A recipe item whose ingredients and method are plain lists under its
+  // headings, without properties of their own.
+  if (!orphans && got.ingredients.empty() && got.steps.empty()) ListsUnderHeadings(t, from, rootEnd, got);
   if (orphans ? !got.Complete() : got.ingredients.empty() && got.steps.empty()) return false;
   got.nameFromData = !orphans && !got.name.empty();
   if (orphans) got.name = PageTitle(t);
@@ -1218,6 +1222,81 @@ std::string PageTitle(const std::vector<Token>& t) {
   return title;
 }
 
+
+// Whether list items read as method steps: most are sentences, and they
+// are not short.
+bool StepShaped(const std::vector<std::string>& items) {
+  size_t sentences = 0, letters = 0;
+  for (const std::string& item : items) {
+    letters += item.size();
+    if (item.back() == '.' || item.back() == '!' || item.find(". ") != std::string::npos) ++sentences;
+  }
+  return !items.empty() && 2 * sentences >= items.size() && letters >= 25 * items.size();
+}
+
+// The lines of the lists between `from` and `end`, a short line of text
+// between two lists naming the group that follows ("do podania:"); text
+// before the first list (a servings line) is passed over, other text ends
+// them.
+std::vector<std::string> SectionLists(const std::vector<Token>& t, size_t from, size_t end) {
+  std::vector<std::string> lines;
+  std::string group;
+  for (size_t j = from; j < end; ++j) {
+    if (!t[j].tag) {
+      const std::string text(textops::TrimControl(t[j].raw));
+      if (text.empty() || lines.empty()) continue;
+      if (!group.empty() || !TextGroupName(text)) break;
+      group = text;
+      while (!group.empty() && group.back() == ':') group.pop_back();
+      continue;
+    }
+    if (!(Opens(t[j].raw, "ul") || Opens(t[j].raw, "ol"))) continue;
+    const size_t listEnd = ElementEnd(t, j, end);
+    if (Hidden(t[j].raw)) {
+      j = listEnd;
+      continue;
+    }
+    std::vector<std::string> items;
+    AddListItems(t, j, listEnd, items);
+    if (!items.empty() && !group.empty()) lines.push_back(group + ":");
+    group.clear();
+    for (std::string& item : items) lines.push_back(std::move(item));
+    j = listEnd;
+  }
+  return lines;
+}
+
+// Ingredients and method as lists under two headings of the same rank, one
+// right after the other, between `from` and `end`: the first heading's
+// lists read as ingredient lines (two or more, short, mostly no sentences),
+// the second's as steps. Needs no heading words, so it reads pages in any
+// language; only called inside an element the page declares a recipe.
+bool ListsUnderHeadings(const std::vector<Token>& t, size_t from, size_t end, PageRecipe& got) {
+  std::vector<size_t> headings;
+  for (size_t j = from; j < end; ++j)
+    if (t[j].tag && !Closing(t[j].raw) && HeadingTag(TagName(t[j].raw))) headings.push_back(j);
+  for (size_t k = 0; k + 1 < headings.size(); ++k) {
+    const size_t a = headings[k], b = headings[k + 1];
+    if (TagName(t[a].raw) != TagName(t[b].raw)) continue;
+    const size_t aEnd = ElementEnd(t, a, end), bEnd = ElementEnd(t, b, end);
+    if (aEnd >= b) continue;
+    std::vector<std::string> ingredients = SectionLists(t, aEnd + 1, b);
+    size_t sentences = 0;
+    for (const std::string& line : ingredients) {
+      if (line.size() > 120) sentences = ingredients.size();
+      else if (line.back() == '.' || line.find(". ") != std::string::npos) ++sentences;
+    }
+    if (ingredients.size() < 2 || 2 * sentences >= ingredients.size()) continue;
+    const size_t stop = k + 2 < headings.size() ? headings[k + 2] : end;
+    std::vector<std::string> steps = SectionLists(t, bEnd + 1, stop);
+    if (!StepShaped(steps)) continue;
+    got.ingredients = std::move(ingredients);
+    for (std::string& step : steps) got.steps.push_back({std::move(step), false});
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -1278,12 +1357,7 @@ std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size
         k = std::max(k, pEnd);
       }
     }
-    size_t sentences = 0, letters = 0;
-    for (const std::string& item : items) {
-      letters += item.size();
-      if (item.back() == '.' || item.back() == '!' || item.find(". ") != std::string::npos) ++sentences;
-    }
-    if (items.empty() || 2 * sentences < items.size() || letters < 25 * items.size()) return {};
+    if (!StepShaped(items)) return {};
     return items;
   }
   return {};

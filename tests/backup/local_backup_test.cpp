@@ -142,6 +142,14 @@ struct RecordValues {
   bool operator==(const RecordValues&) const = default;
 };
 
+// Fills `a` and backs it up into its folder "stick/"; gives the backup.
+std::string FilledAndBackedUp(DataFolder& a) {
+  FillCollection(a);
+  const std::string chosen = a.dir / "stick/";
+  EXPECT_TRUE(BackupToFolder(*a.db, &chosen)) << a.LastMessage();
+  return chosen + "Pantrela/";
+}
+
 std::vector<RecordValues> Records(DataFolder& f) {
   std::vector<RecordValues> out;
   for (uint32_t off : f.db->EntryOffsets()) {
@@ -421,10 +429,7 @@ TEST(LocalBackup, AnIndexInTheBackupIsNeverRead) {
 
 TEST(LocalBackup, AFullDiskDuringTheRestoreLeavesTheCollectionAsItWas) {
   DataFolder a;
-  FillCollection(a);
-  const std::string chosen = a.dir / "stick/";
-  ASSERT_TRUE(BackupToFolder(*a.db, &chosen));
-  const std::string backup = chosen + "Pantrela/";
+  const std::string backup = FilledAndBackedUp(a);
   bool restored = false;
   for (int nth = 1; nth < 40 && !restored; ++nth) {
     SCOPED_TRACE(nth);
@@ -447,12 +452,30 @@ TEST(LocalBackup, AFullDiskDuringTheRestoreLeavesTheCollectionAsItWas) {
   EXPECT_TRUE(restored);
 }
 
+// A backup's recipe file that cannot be mapped is copied and cleaned up
+// the long way; one whose mapping the system does not fill in ahead is read
+// as it goes. Either way the collection comes back whole.
+TEST(LocalBackup, ARecipeFileThatCannotBeMappedOrFilledInIsStillRestored) {
+  DataFolder a;
+  const std::string backup = FilledAndBackedUp(a);
+  for (const FileFault::Call call : {FileFault::kMap, FileFault::kPopulate}) {
+    SCOPED_TRACE(call);
+    DataFolder b;
+    FillOtherCollection(b);
+    b.dialogs.buttons = {1};
+    {
+      FileFault fault(call, 1, call == FileFault::kMap ? ENODEV : EINVAL, true,
+                      call == FileFault::kMap ? "Recipe860.dat" : nullptr);
+      ASSERT_TRUE(RestoreFromFolder(*b.db, &backup)) << b.LastMessage();
+      EXPECT_EQ(fault.failures(), 1);
+    }
+    EXPECT_EQ(Records(a), Records(b));
+  }
+}
+
 TEST(LocalBackup, LinksInTheDataFolderAreReplacedNeverFollowed) {
   DataFolder a;
-  FillCollection(a);
-  const std::string chosen = a.dir / "stick/";
-  ASSERT_TRUE(BackupToFolder(*a.db, &chosen));
-  const std::string backup = chosen + "Pantrela/";
+  const std::string backup = FilledAndBackedUp(a);
 
   DataFolder b;
   FillOtherCollection(b);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <optional>
 #include <set>
 
 #include "db_fixture.h"
+#include "support/file_faults.h"
 
 namespace pantrela::testing {
 namespace {
@@ -173,9 +177,12 @@ TEST_F(CleanupTest, CleanUpFromAnotherFileLeavesWhatACopyAndCleanUpLeave) {
     }
     return bytes;
   };
+  // `unfilled`: the system does not fill the mapping in ahead, so the
+  // reads of the source take their faults as they go.
   const struct {
     const char* what;
     std::string bytes;
+    bool unfilled = false;
   } cases[] = {
       {"distinct IDs", common},
       {"duplicate IDs and an ID of 0", common + RawRecipe(10, 500, "Stew again") + RawRecipe(0, 500, "No ID")},
@@ -184,9 +191,13 @@ TEST_F(CleanupTest, CleanUpFromAnotherFileLeavesWhatACopyAndCleanUpLeave) {
       {"in index order over several reads", many(6000, -1, -1)},
       {"in index order with a record larger than a read", many(3000, 1500, -1)},
       {"in index order but one in the middle", many(6000, -1, 4000)},
+      {"in index order but one in the middle, not filled in ahead", many(6000, -1, 4000), true},
+      {"duplicate IDs, not filled in ahead", common + RawRecipe(10, 500, "Stew again"), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    std::optional<FileFault> unfilled;
+    if (c.unfilled) unfilled.emplace(FileFault::kPopulate, 1, EINVAL);
     TempDir copied, direct, source;
     AppContext a, b;
     a.SetFolders(copied.path(), copied.path());
@@ -199,6 +210,7 @@ TEST_F(CleanupTest, CleanUpFromAnotherFileLeavesWhatACopyAndCleanUpLeave) {
     ASSERT_TRUE(viaCopy.CleanUp());
     const Collection::TakenFile taken = fromSource.CleanUpFrom(source / "Recipe860.dat");
     ASSERT_EQ(taken.outcome, Collection::TakenFile::kDone) << taken.why;
+    if (unfilled) EXPECT_EQ(unfilled->failures(), 1);
     EXPECT_EQ(ReadBytes(source / "Recipe860.dat"), c.bytes);  // the source is only read
     const std::set<int64_t> kept = {0, 10, 11, 12, 13, 14, 15, 16, 17};
     EXPECT_EQ(WithoutFreshValues(ReadBytes(b.files.recipe), ReadBytes(b.files.index), kept),
@@ -206,6 +218,54 @@ TEST_F(CleanupTest, CleanUpFromAnotherFileLeavesWhatACopyAndCleanUpLeave) {
     EXPECT_EQ(WithoutFreshValues("", std::string(fromSource.index().view()), kept),
               WithoutFreshValues("", std::string(viaCopy.index().view()), kept));
     EXPECT_EQ(fromSource.recipeList().count(), viaCopy.recipeList().count());
+  }
+}
+
+// The source is cut short by another program while it is taken: while its
+// records are checked, or while they are written from it in index order.
+// The mapped bytes it no longer holds must not stop the program.
+TEST_F(CleanupTest, ASourceCutShortWhileItIsTakenIsReportedAsChanged) {
+  struct Cutting : ScriptedDialogs {
+    void ProgressUpdate(const std::string& title, const std::string& line2, double value, double maximum) override {
+      ScriptedDialogs::ProgressUpdate(title, line2, value, maximum);
+      if (title == cutDuring && !cut) cut = ::truncate(source.c_str(), off_t(keep)) == 0;
+    }
+    std::string source, cutDuring;
+    size_t keep = 0;
+    bool cut = false;
+  };
+  std::string inOrder = RawChapter(500, "Mains"), outOfOrder = RawChapter(500, "Mains");
+  for (int i = 0; i < 2000; ++i) {
+    inOrder += RawRecipe(1000 + i, 500, "Recipe " + std::to_string(10000 + i), "", std::string(2000, 'x'));
+    outOfOrder += RawRecipe(1000 + i, 500, "Recipe " + std::to_string(19999 - i), "", std::string(2000, 'x'));
+  }
+  const struct {
+    const char* what;
+    const std::string& bytes;
+    const char* cutDuring;
+    size_t keep;
+  } cases[] = {
+      {"checked, cut to nothing", inOrder, "Building Recipe Index", 0},
+      {"checked, cut in the middle", outOfOrder, "Building Recipe Index", 2000000},
+      {"written in index order, cut in the middle", outOfOrder, "Updating Records", 2000000},
+      {"written as read, cut in the middle", inOrder, "Updating Records", 2000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir direct, source;
+    AppContext b;
+    b.SetFolders(direct.path(), direct.path());
+    Cutting cutting;
+    cutting.source = source / "Recipe860.dat";
+    cutting.cutDuring = c.cutDuring;
+    cutting.keep = c.keep;
+    b.SetDialogs(&cutting);
+    WriteBytes(cutting.source, c.bytes);
+    Collection fromSource(b);
+    const Collection::TakenFile taken = fromSource.CleanUpFrom(cutting.source);
+    EXPECT_TRUE(cutting.cut);
+    EXPECT_EQ(taken.outcome, Collection::TakenFile::kNotRecipes);
+    EXPECT_EQ(taken.why, "changed while it was being read");
   }
 }
 

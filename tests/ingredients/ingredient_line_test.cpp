@@ -193,6 +193,10 @@ TEST(RecognizeUnit, VocabularyPluralsAndSpecialRules) {
       {UnitStyle::Full, 300, "...", "", ""},
       {UnitStyle::Full, 300, "s", "", ""},
       {UnitStyle::Full, 300, "eggs", "", ""},
+      // Words with other letters are no unit once those are dropped.
+      {UnitStyle::Full, 100, "s\xF3l", "", ""},
+      {UnitStyle::Full, 100, "?l", "", ""},
+      {UnitStyle::Full, 100, "c.\xE0.s", "", ""},
       {UnitStyle::Full, 300, "", "", ""},
   };
   for (const UnitCase& c : cases) {

@@ -1,11 +1,14 @@
 #include "support/file_faults.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 
 #include "foundation/file.h"
+#include "foundation/mapped_file.h"
 
 namespace pantrela::testing {
 namespace {
@@ -27,8 +30,12 @@ std::string PathOf(int fd) {
   return n > 0 ? std::string(buf, size_t(n)) : std::string();
 }
 
+// Calls come from the restore's writer threads too.
+std::mutex g_planMutex;
+
 // Counts a call of the planned kind; true when this one is to fail.
 bool Fails(FileFault::Call call, const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_planMutex);
   if (call != g_plan.call) return false;
   if (!g_plan.pathPart.empty() && path.find(g_plan.pathPart) == std::string::npos) return false;
   ++g_plan.calls;
@@ -51,20 +58,34 @@ int Rename(const char* from, const char* to) {
   return Fails(FileFault::kRename, to) ? -1 : SystemFileCalls().rename(from, to);
 }
 int Unlink(const char* path) { return Fails(FileFault::kUnlink, path) ? -1 : SystemFileCalls().unlink(path); }
+void* Map(void* at, size_t length, int protection, int flags, int fd, off_t offset) {
+  return Fails(FileFault::kMap, PathOf(fd)) ? MAP_FAILED : SystemMapCalls().mmap(at, length, protection, flags, fd, offset);
+}
+int Advise(void* at, size_t length, int advice) {
+  return Fails(FileFault::kPopulate, "") ? -1 : SystemMapCalls().madvise(at, length, advice);
+}
 
 }  // namespace
 
 FileFault::FileFault(Call call, int nth, int error, bool andLater, const char* pathPart) {
   g_plan = Plan{call, nth, error, andLater, pathPart ? pathPart : "", 0, 0};
   FileLayerCalls() = FileCalls{&Open, &Pwrite, &Fsync, &Rename, &Unlink};
+  MapLayerCalls() = MapCalls{&Map, &Advise};
 }
 
 FileFault::~FileFault() {
   FileLayerCalls() = SystemFileCalls();
+  MapLayerCalls() = SystemMapCalls();
   g_plan = Plan{};
 }
 
-int FileFault::calls() const { return g_plan.calls; }
-int FileFault::failures() const { return g_plan.failures; }
+int FileFault::calls() const {
+  std::lock_guard<std::mutex> lock(g_planMutex);
+  return g_plan.calls;
+}
+int FileFault::failures() const {
+  std::lock_guard<std::mutex> lock(g_planMutex);
+  return g_plan.failures;
+}
 
 }  // namespace pantrela::testing

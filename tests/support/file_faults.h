@@ -2,7 +2,8 @@
 // medium would: the Nth call of one kind (1-based) and, for a full disk,
 // every later one too. With `pathPart` only calls on files whose path holds
 // it are counted (the status log, say, keeps working). The system's calls
-// come back when the object goes.
+// come back when the object goes. kMap fails the mapping of a file, kPopulate
+// the filling in of a mapping.
 #pragma once
 
 #include <cerrno>
@@ -11,7 +12,7 @@ namespace pantrela::testing {
 
 class FileFault {
  public:
-  enum Call { kOpen, kWrite, kSync, kRename, kUnlink };
+  enum Call { kOpen, kWrite, kSync, kRename, kUnlink, kMap, kPopulate };
   FileFault(Call call, int nth, int error = ENOSPC, bool andLater = true, const char* pathPart = nullptr);
   ~FileFault();
   FileFault(const FileFault&) = delete;

@@ -217,6 +217,34 @@ TEST(PageRecipe, Microdata) {
   EXPECT_EQ(r.steps[1].text, "Chill.");
 }
 
+TEST(PageRecipe, RecipeItemWithPlainListsUnderItsHeadings) {
+  // A Recipe item naming only its name: the lists under two headings of one
+  // rank, short lines then sentences, are its ingredients and method,
+  // whatever the headings say. The list before them (no heading of that
+  // rank) and the one after are not.
+  const std::string lists = R"(<h3>Zzz</h3><p>2 - 4 porcje</p><ul><li>1 kalafior</li><li>4 spoons oil</li></ul>
+    <div>do podania</div><ul><li>feta</li></ul>
+    <h3>Qqq</h3><ul><li>Cut the cauliflower into florets.</li><li>Roast for <b>30 minutes.</b> Season.</li></ul>
+    <h3>Www</h3><ul><li>garlic sauce</li><li>parsley</li></ul>)";
+  auto page = [](const std::string& body) {
+    return R"(<html><body><div itemscope itemtype="https://schema.org/Recipe"><div itemprop=name><h1>Kalafior</h1>
+      </div><h2>Subtitle</h2><p>Other spices:</p><ul><li>cumin</li><li>oregano</li></ul>)" +
+           body + "</div><h3>Comments</h3><ul><li>Tasty, I made it twice this week already.</li></ul></body></html>";
+  };
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(page(lists), r));
+  EXPECT_EQ(r.name, "Kalafior");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 kalafior", "4 spoons oil", "do podania:", "feta"}));
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[1].text, "Roast for 30 minutes. Season.");
+  // Steps that are no sentences, or headings of different ranks: nothing.
+  std::string shortSteps = lists;
+  shortSteps.replace(shortSteps.find("Cut the cauliflower into florets."), 33, "Cauliflower");
+  shortSteps.replace(shortSteps.find("Roast for <b>30 minutes.</b> Season."), 36, "Oil");
+  for (const std::string& body : {shortSteps, std::string(lists).replace(lists.find("<h3>Qqq</h3>"), 12, "<h4>Qqq</h4>")})
+    EXPECT_FALSE(ReadPageRecipe(page(body), r)) << body;
+}
+
 TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
   const std::string page = R"(<html><head><title>Creamed Chicken | Food</title></head><body>
     <h1 class="t">Creamed Chicken
