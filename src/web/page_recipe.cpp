@@ -177,16 +177,40 @@ std::string WithoutTags(std::string_view s, bool markupOnly = false) {
 
 }  // namespace
 
+namespace {
+
+// Whether a text holds a character reference DecodeEntities knows: a
+// named one of its table ("&atilde;") or a numeric one ("&#39;", "&#x27;").
+bool HoldsReference(std::string_view text) {
+  for (size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
+    const size_t semi = text.find(';', amp + 1);
+    if (semi == std::string_view::npos) return false;
+    if (semi - amp > 10) continue;
+    const std::string_view key = text.substr(amp, semi - amp + 1);
+    if (key.size() > 3 && key[1] == '#') {
+      const bool hex = key[2] == 'x' || key[2] == 'X';
+      const std::string_view digits = key.substr(hex ? 3 : 2, key.size() - (hex ? 4 : 3));
+      if (!digits.empty() && digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
+                                 std::string_view::npos)
+        return true;
+    } else if (!LookupEntity(key).empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string PageTextToAnsi(std::string_view utf8) {
   // Other characters become program text first: DecodeEntities reads their
   // trailing bytes as Windows-1252 quotes and fractions and would cut them
   // apart.
   std::string text = LeftoverUtf8ToAnsi(WithoutTags(utf8), true);
   DecodeEntities(text);
-  // Text encoded twice ("&amp;#39;") needs a second pass.
-  if (text.find("&#") != std::string::npos || text.find("&amp;") != std::string::npos ||
-      text.find("&quot;") != std::string::npos)
-    DecodeEntities(text);
+  // Text encoded twice ("&amp;#39;", "lim&amp;atilde;o") needs a second
+  // pass; a text's own "&" ("Salt & pepper") is no reference and stays.
+  if (HoldsReference(text)) DecodeEntities(text);
   text = LeftoverUtf8ToAnsi(text);
   // Markup the page encoded as text ("&lt;i&gt;At Home&lt;/i&gt;").
   if (text.find('<') != std::string::npos) text = WithoutTags(text, true);
@@ -216,10 +240,11 @@ int JsonDepth(std::string_view s) {
   return deepest;
 }
 
-// Two slips common in hand-made blocks, mended so the block still parses:
+// Three slips common in hand-made blocks, mended so the block still parses:
 // raw control characters inside strings (line breaks become escaped line
-// breaks, as they part the lines of a text, and the others blanks), and a
-// comma left after the last member of an object or list.
+// breaks, as they part the lines of a text, and the others blanks), a
+// quote escaped as "\'", and a comma left after the last member of an
+// object or list.
 std::string MendHandMadeJson(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -227,6 +252,11 @@ std::string MendHandMadeJson(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
     if (inString) {
+      // "\'" is no JSON escape; the writer meant the quote.
+      if (c == '\\' && i + 1 < s.size() && s[i + 1] == '\'') {
+        out += s[++i];
+        continue;
+      }
       if (c == '\\' && i + 1 < s.size()) {
         out += c;
         out += s[++i];

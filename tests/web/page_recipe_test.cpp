@@ -132,6 +132,12 @@ TEST(PageRecipe, BadJsonIsRefusedWithAReason) {
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"salt,", "1 egg"}));
   ASSERT_EQ(r.steps.size(), 1u);
   EXPECT_EQ(r.steps[0].text, "Stir, ]");
+  // And a quote escaped as "\'", which JSON does not know; "\\" before a
+  // quote stays a backslash.
+  EXPECT_TRUE(ReadJsonLdRecipe(R"({"@type":"Recipe","description":"For those who don\'t have time.",)"
+                               R"("recipeIngredient":["1 can beans","C:\\'s rice"],"recipeInstructions":"Heat."})",
+                               r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"1 can beans", "C:\\'s rice"}));
 }
 
 TEST(PageRecipe, BrokenBlockDoesNotHideALaterOne) {
@@ -675,6 +681,10 @@ TEST(PageRecipe, TextBecomesProgramText) {
       {"<span class=\"[&>a]:underline\">2 slices</span> bread", "2 slices bread"},
       {"<b>Bold</b> and <a href='x'>link</a><br>next", "Bold and link next"},
       {"Rock &amp;#39;n roll", "Rock 'n roll"},
+      // Named and hexadecimal references encoded twice; an "&" that begins
+      // no reference stays, even after a reference was decoded.
+      {"1 lim&amp;atilde;o, a&amp;ccedil;&amp;uacute;car", "1 lim\xE3o, a\xE7\xFA" "car"},
+      {"Caf&amp;#xE9; &amp; AT&amp;T; &amp;notanentity;", "Caf\xE9 & AT&T; &notanentity;"},
       // Markup encoded as text goes once decoded; a text's own "<" stays.
       {"Adapted from &lt;i&gt;At Home&lt;/i&gt;&lt;br/&gt;2023", "Adapted from At Home 2023"},
       {"Bake &lt;20 min&gt; at &lt; 180 &lt;b", "Bake <20 min> at < 180 <b"},
