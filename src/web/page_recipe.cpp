@@ -1359,9 +1359,10 @@ bool MakingHeading(const std::string& key) {
 
 // The method of a page whose directions heading has a name of its own
 // ("Get started"): the list under the first heading after the ingredients,
-// or the paragraphs under it when it names the recipe, when its items read
-// as sentences. Empty otherwise.
-std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size_t from) {
+// or the paragraphs under it when it names the recipe or repeats the dish's
+// name (its key `dishKey`), when its items read as sentences. Empty
+// otherwise.
+std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size_t from, const std::string& dishKey) {
   for (size_t j = from; j < t.size() && j < from + 300; ++j) {
     if (!t[j].tag || Closing(t[j].raw) || !HeadingTag(TagName(t[j].raw))) continue;
     const size_t end = ElementEnd(t, j, t.size());
@@ -1371,8 +1372,10 @@ std::vector<std::string> StepsUnderNextHeading(const std::vector<Token>& t, size
     size_t next = end;
     std::vector<std::string> items = ListAfter(t, end, next);
     // A heading that names the making or the recipe ("Recept: zelf
-    // arretjescake maken", "How we make it") may stand over paragraphs.
-    if (items.empty() && MakingHeading(key)) {
+    // arretjescake maken", "How we make it") may stand over paragraphs,
+    // before a list of something else (links to other dishes).
+    if (!StepShaped(items) && (MakingHeading(key) || (!dishKey.empty() && key == dishKey))) {
+      items.clear();
       for (size_t k = end + 1; k < t.size() && k < end + 2000 && items.size() < 60; ++k) {
         if (!t[k].tag || Closing(t[k].raw)) continue;
         const std::string name = TagName(t[k].raw);
@@ -1533,7 +1536,7 @@ std::vector<ListGroup> SameRankGroupsAfter(const std::vector<Token>& t, size_t f
 
 }  // namespace
 
-bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
+bool ReadHeadingRecipe(std::string_view page, PageRecipe& out, std::string_view dishName) {
   const std::vector<Token> t = Tokenize(page);
   PageRecipe got;
   got.from = "headings";
@@ -1633,10 +1636,13 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out) {
     if (std::none_of(got.steps.begin(), got.steps.end(), [](const PageStep& s) { return !s.heading; }))
       got.steps = StepsInSection(t, i);
   }
-  if (!got.ingredients.empty() && got.steps.empty())
-    for (std::string& s : StepsUnderNextHeading(t, afterIngredients)) got.steps.push_back({std::move(s), false});
+  const std::string title = PageTitle(t);
+  if (!got.ingredients.empty() && got.steps.empty()) {
+    const std::string dishKey = HeadingKey(dishName.empty() ? std::string_view(title) : dishName);
+    for (std::string& s : StepsUnderNextHeading(t, afterIngredients, dishKey)) got.steps.push_back({std::move(s), false});
+  }
   if (!got.Complete()) return false;
-  got.name = PageTitle(t);
+  got.name = title;
   out = std::move(got);
   return true;
 }
@@ -2231,7 +2237,7 @@ bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
   auto fill = [&](PageRecipe& r) {
     PageRecipe h;
     const bool lumped = LumpedIngredients(r);
-    if ((r.Complete() && !lumped) || !ReadHeadingRecipe(page, h)) return;
+    if ((r.Complete() && !lumped) || !ReadHeadingRecipe(page, h, r.name)) return;
     if (r.ingredients.empty() || (lumped && h.ingredients.size() > 1)) r.ingredients = std::move(h.ingredients);
     if (r.steps.empty()) r.steps = std::move(h.steps);
   };

@@ -650,6 +650,32 @@ TEST(PageRecipe, RecipeDataWithoutIngredientsTakesThemFromHeadings) {
                              r));
   ASSERT_EQ(r.steps.size(), 1u);
   EXPECT_EQ(r.steps[0].text, "Make the best cake with this recipe! Serve sli");
+  // Data with ingredients and no steps, on a page whose method stands as
+  // paragraphs under a heading that repeats the dish's name (the page's
+  // headline says something else). Under any other heading the paragraphs
+  // are no method.
+  struct NamedCase {
+    const char* heading;
+    size_t steps;
+  };
+  for (const NamedCase& c : {NamedCase{"Kohlrabi-Fenchel-Carpaccio", 2}, NamedCase{"Unser Markt", 0}}) {
+    ASSERT_TRUE(ReadPageRecipe(std::string("<html><head><script type=\"application/ld+json\">{\"@type\":\"ItemList\","
+                                           "\"itemListElement\":[{\"@type\":\"Recipe\",\"name\":\"Kohlrabi-Fenchel-"
+                                           "Carpaccio\",\"recipeIngredient\":[\"1 Kohlrabi\",\"1 Fenchel\"]}]}</script>"
+                                           "</head><body><h1>Kohlrabi hat Besseres verdient</h1><h2>Zutaten</h2><ol><li>"
+                                           "1 Kohlrabi</li><li>1 Fenchel</li></ol><h2>") +
+                                   c.heading +
+                                   "</h2><p>Den Kohlrabi sch\u00e4len und hauchd\u00fcnn schneiden.</p><p>Mit "
+                                   "Salz und Pfeffer abschmecken und servieren.</p><ol><li>Brokkoli</li></ol>"
+                                   "</body></html>",
+                               r))
+        << c.heading;
+    EXPECT_EQ(r.ingredients.size(), 2u) << c.heading;
+    ASSERT_EQ(r.steps.size(), c.steps) << c.heading;
+    if (c.steps) {
+      EXPECT_EQ(r.steps[1].text, "Mit Salz und Pfeffer abschmecken und servieren.");
+    }
+  }
   PageRecipe h;
   ASSERT_TRUE(ReadHeadingRecipe("<h2>Ingredients</h2><h3>Tofu tenders</h3><ul><li>tofu</li></ul><h3>Honey mustard"
                                 "</h3><ul><li>syrup</li></ul><h2>Directions</h2><ol><li>Cut.</li></ol>",
