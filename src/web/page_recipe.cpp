@@ -1534,13 +1534,64 @@ std::vector<ListGroup> SameRankGroupsAfter(const std::vector<Token>& t, size_t f
   return {};
 }
 
+// The words of a text of three letters or more, folded.
+std::vector<std::string> TitleWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : FoldAccents(PageTextToAnsi(text)) + ' ') {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80) {
+      word += c;
+      continue;
+    }
+    if (word.size() >= 3) words.push_back(word);
+    word.clear();
+  }
+  return words;
+}
+
+// A blog post's recipe often has a heading of its own, the dish's name,
+// right before its ingredients, while the post's h1 is a headline around
+// it ("MMM: Chicken Meatballs" over "Chicken Meatballs in Sauce"). That
+// heading (h2 to h4, the nearest one before the ingredients heading at
+// token `ingredients`) is the recipe's name when it is short, no sentence,
+// and most of its words are in the page's title or h1 (`title` is the
+// page's title as read). "" otherwise.
+std::string RecipeHeading(const std::vector<Token>& t, size_t ingredients, const std::string& title) {
+  for (size_t j = ingredients, seen = 0; j-- > 0 && ingredients - j < 400;) {
+    if (!t[j].tag || Closing(t[j].raw)) continue;
+    const std::string name = TagName(t[j].raw);
+    if (!HeadingTag(name)) continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    if (end >= ingredients) continue;  // the ingredients heading itself
+    if (++seen > 1 || HeadingRank(name) < 2 || HeadingRank(name) > 4) return {};
+    std::string text(textops::TrimControl(ElementText(t, j, end)));
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    const std::string key = HeadingKey(text);
+    if (key.empty() || key.size() > 100 || SentenceText(text) || key.back() == '.' || key.back() == '!' ||
+        key.back() == '?' || IngredientsHeading(key) || DirectionsHeading(key) || key == HeadingKey(title))
+      return {};
+    std::vector<std::string> known = TitleWords(title);
+    ForEachPageHeading(t, [&](const std::string& tag, const std::string& heading) {
+      for (std::string& w : TitleWords(heading)) known.push_back(std::move(w));
+      return tag != "h1";
+    });
+    const std::vector<std::string> words = TitleWords(text);
+    const auto shared = std::count_if(words.begin(), words.end(), [&](const std::string& w) {
+      return std::find(known.begin(), known.end(), w) != known.end();
+    });
+    if (shared < 2 || size_t(2 * shared) <= words.size()) return {};
+    return std::string(textops::TrimControl(text));
+  }
+  return {};
+}
+
 }  // namespace
 
 bool ReadHeadingRecipe(std::string_view page, PageRecipe& out, std::string_view dishName) {
   const std::vector<Token> t = Tokenize(page);
   PageRecipe got;
   got.from = "headings";
-  size_t i = 0, afterIngredients = 0;
+  size_t i = 0, afterIngredients = 0, firstIngredients = 0;
   // Ingredients: the list after each ingredient heading, until the
   // directions begin; a group's heading stands before its lines.
   for (; i < t.size(); ++i) {
@@ -1563,6 +1614,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out, std::string_view 
       i = next;
       continue;
     }
+    if (got.ingredients.empty()) firstIngredients = i;
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
     for (std::string& item : items) got.ingredients.push_back(std::move(item));
     if (rank > 0)
@@ -1642,7 +1694,8 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out, std::string_view 
     for (std::string& s : StepsUnderNextHeading(t, afterIngredients, dishKey)) got.steps.push_back({std::move(s), false});
   }
   if (!got.Complete()) return false;
-  got.name = title;
+  got.name = RecipeHeading(t, firstIngredients, title);
+  if (got.name.empty()) got.name = title;
   out = std::move(got);
   return true;
 }

@@ -310,6 +310,33 @@ TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
     <h3>Directions</h3><ol><li>Blend.</li></ol></body></html>)",
                              r));
   EXPECT_EQ(r.name, "Salsa");
+  // A post whose h1 is a headline around the recipe: the recipe's own
+  // heading right before its ingredients names it, when it shares most of
+  // its words with the page's h1 or title. A heading further up, a
+  // sentence or an unrelated heading leaves the h1.
+  struct Named {
+    const char* beforeIngredients;
+    const char* name;
+  };
+  const Named named[] = {
+      {"<h2>Chicken Pesto Meatballs in Marinara Sauce</h2><p><em>Serves 2-4</em></p>",
+       "Chicken Pesto Meatballs in Marinara Sauce"},
+      {"<h2>Chicken Pesto Meatballs in Marinara Sauce</h2><h3>You will love these</h3>",
+       "MMM: Chicken Pesto Meatballs In Marinara"},
+      {"<h3>Spinning today: tender chicken meatballs, fragrant with pesto.</h3>",
+       "MMM: Chicken Pesto Meatballs In Marinara"},
+      {"<h2>Our Favourite Kitchen Tools</h2>", "MMM: Chicken Pesto Meatballs In Marinara"},
+  };
+  for (const Named& c : named) {
+    ASSERT_TRUE(ReadPageRecipe(std::string("<html><head><title>Pesto Chicken Meatballs</title></head><body><h1>MMM: "
+                                           "Chicken Pesto Meatballs In Marinara</h1><p>Our story.</p>") +
+                                   c.beforeIngredients +
+                                   "<h5>Ingredients:</h5><ul><li>1 pound ground chicken</li><li>1 jar marinara"
+                                   "</li></ul><h5>Directions:</h5><ol><li>Roll and simmer.</li></ol></body></html>",
+                               r))
+        << c.beforeIngredients;
+    EXPECT_EQ(r.name, c.name) << c.beforeIngredients;
+  }
   // A heading without its list is no recipe.
   EXPECT_FALSE(ReadPageRecipe("<html><body><h2>Ingredients</h2><p>Flour, eggs.</p><h2>Method</h2><ol><li>Mix.</li>"
                               "</ol></body></html>",
