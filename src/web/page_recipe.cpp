@@ -876,8 +876,9 @@ size_t IngredientWord(const std::string& key) {
 }
 
 bool IngredientsHeading(const std::string& key) {
-  static const char* const kWords[] = {"ingredient list", "you will need", "you'll need", "what you need",
-                                       "what you'll need"};
+  static const char* const kWords[] = {"ingredient list", "you will need",   "you'll need",     "what you need",
+                                       "what you'll need", "what we send",  "was du brauchst", "das brauchst du",
+                                       "was wir liefern"};
   for (const char* w : kWords)
     if (key == w) return true;
   // The word alone, or a group of them: "Ingredients for the Filling".
@@ -911,8 +912,29 @@ bool StepLabel(const std::string& key) {
   return key.rfind("step ", 0) == 0 && key.size() > 5 && key.find_first_not_of("0123456789", 5) == std::string::npos;
 }
 
+// A heading that counts the method's steps: a number, then within two
+// words a word for steps ("Koche dieses Rezept in 6 einfachen Schritten",
+// "Cook it in 5 easy steps").
+bool CountsSteps(const std::string& key) {
+  if (key.size() > 80) return false;
+  std::vector<std::string_view> words;
+  for (size_t at = 0; at < key.size();) {
+    const size_t stop = std::min(key.find(' ', at), key.size());
+    if (stop > at) words.push_back(std::string_view(key).substr(at, stop - at));
+    at = stop + 1;
+  }
+  for (size_t w = 0; w < words.size(); ++w) {
+    if (words[w].find_first_not_of("0123456789") != std::string_view::npos) continue;
+    for (size_t n = w + 1; n < words.size() && n <= w + 2; ++n)
+      for (const char* steps : {"steps", "schritten", "schritte", "stappen", "etapes", "pasos", "passos", "passaggi"})
+        if (words[n] == steps) return true;
+  }
+  return false;
+}
+
 bool DirectionsHeading(const std::string& key) {
-  if (key.size() > 40) return false;
+  if (key.size() > 80) return false;
+  if (key.size() > 40) return CountsSteps(key);
   static const char* const kStarts[] = {
       "directions",   "instructions",    "method",      "preparation",  "steps",       "zubereitung",
       "anleitung",    "preparacion",     "preparazione", "procedimento", "procedimiento", "modo de preparo",
@@ -922,7 +944,7 @@ bool DirectionsHeading(const std::string& key) {
       "deroulement",  "descriptif de la recette"};
   for (const char* w : kStarts)
     if (key.rfind(w, 0) == 0) return true;
-  return key.find("how to make") != std::string::npos;
+  return key.find("how to make") != std::string::npos || CountsSteps(key);
 }
 
 bool HeadingTag(const std::string& name) {
@@ -1494,6 +1516,15 @@ std::string SectionKey(std::string_view text) {
 
 namespace {
 
+// A heading over the tools a recipe needs ("Equipment", "Womit du kochst"),
+// not its ingredients.
+bool EquipmentHeading(const std::string& key) {
+  for (const char* w : {"equipment", "tools", "kitchen tools", "utensils", "utensilien", "womit du kochst",
+                        "materiel", "utensilios", "attrezzatura", "keukengerei", "redskaber"})
+    if (key.rfind(w, 0) == 0 && (key.size() == std::strlen(w) || key[std::strlen(w)] == ' ')) return true;
+  return false;
+}
+
 // Groups of ingredients each under a heading of the same rank as the
 // ingredients heading ("Ingredients", "Crosses", "Glaze" all h2), after the
 // lines read up to `from`: each heading short and followed by a list of
@@ -1514,6 +1545,7 @@ std::vector<ListGroup> SameRankGroupsAfter(const std::vector<Token>& t, size_t f
     std::string heading(textops::TrimControl(ElementText(t, j, end)));
     const std::string key = SectionKey(heading);
     if (DirectionsHeading(key)) return groups;
+    const bool equipment = EquipmentHeading(key);
     if (HeadingRank(name) != rank || heading.size() > 40 || IngredientsHeading(key) || !TextGroupName(heading))
       return {};
     // Its list next, with no text between.
@@ -1528,7 +1560,7 @@ std::vector<ListGroup> SameRankGroupsAfter(const std::vector<Token>& t, size_t f
     if (items.empty() || std::any_of(items.begin(), items.end(), [](const std::string& i) { return i.size() > 120; }))
       return {};
     while (!heading.empty() && heading.back() == ':') heading.pop_back();
-    groups.push_back({heading, std::move(items), false});
+    if (!equipment) groups.push_back({heading, std::move(items), false});
     next = j = listEnd;
   }
   return {};
@@ -1581,6 +1613,33 @@ std::string RecipeHeading(const std::vector<Token>& t, size_t ingredients, const
     });
     if (shared < 2 || size_t(2 * shared) <= words.size()) return {};
     return std::string(textops::TrimControl(text));
+  }
+  return {};
+}
+
+// A page without an h1 is titled by its <title>, which may add words to
+// the dish's name ("Spaetzle with Zucchini and Tomatoes, Salad" over the
+// heading "Spaetzle with Zucchini"): a heading (h2 to h4) before the
+// ingredients at token `ingredients` that begins the title, two words or
+// more, is the name. "" otherwise.
+std::string TitleHeading(const std::vector<Token>& t, size_t ingredients, const std::string& title) {
+  bool h1 = false;
+  ForEachPageHeading(t, [&](const std::string& tag, const std::string& text) {
+    h1 = tag == "h1" && !text.empty();
+    return !h1;
+  });
+  if (h1) return {};
+  const std::string lower = textops::LowerAscii(title);
+  for (size_t j = 0; j < ingredients; ++j) {
+    if (!t[j].tag || Closing(t[j].raw) || HeadingRank(TagName(t[j].raw)) < 2 || HeadingRank(TagName(t[j].raw)) > 4)
+      continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    std::string text(textops::TrimControl(ElementText(t, j, end)));
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    if (text.find(' ') == std::string::npos || text.size() >= title.size()) continue;
+    if (lower.compare(0, text.size(), textops::LowerAscii(text)) == 0 &&
+        (title[text.size()] == ' ' || title[text.size()] == ','))
+      return text;
   }
   return {};
 }
@@ -1695,6 +1754,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out, std::string_view 
   }
   if (!got.Complete()) return false;
   got.name = RecipeHeading(t, firstIngredients, title);
+  if (got.name.empty()) got.name = TitleHeading(t, firstIngredients, title);
   if (got.name.empty()) got.name = title;
   out = std::move(got);
   return true;

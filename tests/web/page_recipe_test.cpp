@@ -385,6 +385,15 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<li>Fry the tofu until golden. Allow to cool.</li></ol></div><h3>Share</h3><ul><li>Facebook</li></ul>"
        "</body></html>",
        "Banh Mi", {"100g tofu", "1 baguette"}, {"Slice the baguette in half.", "Fry the tofu until golden. Allow to cool."}},
+      {"a meal kit's headings: what is sent and what you need, its tools left out, a method heading counting "
+       "its steps, no h1 and a <title> longer than the dish's heading",
+       "<html><head><title>Spaetzle mit Zucchini, dazu Salat | Kochbox</title></head><body><h3>Spaetzle mit "
+       "Zucchini</h3><h5>Das Gericht</h5><p>Ein Klassiker.</p><h5>Was wir liefern</h5><div><img><p>1 Zucchini</p>"
+       "</div><div><img><p>400g Spaetzle</p></div><h5>Was du brauchst</h5><ul><li>250ml Milch</li><li>Salz</li></ul>"
+       "<h5>Womit du kochst</h5><ul><li>Auflaufform</li></ul><h5>Koche dieses Rezept in 2 einfachen Schritten</h5>"
+       "<ol><li><p>Die Zucchini reiben.</p></li><li><p>Alles backen.</p></li></ol></body></html>",
+       "Spaetzle mit Zucchini", {"1 Zucchini", "400g Spaetzle", "250ml Milch", "Salz"},
+       {"Die Zucchini reiben.", "Alles backen."}},
       {"a group in Spanish",
        "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
        "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
