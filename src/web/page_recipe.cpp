@@ -708,6 +708,32 @@ void AddListItems(const std::vector<Token>& t, size_t open, size_t end, std::vec
 bool ListsUnderHeadings(const std::vector<Token>& t, size_t from, size_t end, PageRecipe& got);
 }  // namespace
 
+// The text of each child of the element from token `open` to `end`, on one
+// line, when every child is a block (a <div>, <p>, ...) and no text stands
+// between them; empty children are left out. Empty otherwise.
+std::vector<std::string> ChildBlockLines(const std::vector<Token>& t, size_t open, size_t end) {
+  std::vector<std::string> lines;
+  for (size_t k = open + 1; k < end && k < t.size();) {
+    if (!t[k].tag) {
+      if (!textops::TrimControl(t[k].raw).empty()) return {};
+      ++k;
+      continue;
+    }
+    const std::string name = TagName(t[k].raw);
+    if (Closing(t[k].raw) || name == "br" || !BlockTag(name)) return {};
+    const size_t childEnd = ElementEnd(t, k, end);
+    std::string text = ElementText(t, k, childEnd);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    CollapseSpaces(text);
+    text = std::string(textops::TrimControl(text));
+    if (!text.empty()) lines.push_back(std::move(text));
+    // The child's own closing tag, or the next child that closed it.
+    k = childEnd < end && Closing(t[childEnd].raw) && TagName(t[childEnd].raw) == name ? childEnd + 1
+                                                                                   : std::max(childEnd, k + 1);
+  }
+  return lines;
+}
+
 bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
   const std::vector<Token> t = Tokenize(page);
   size_t root = t.size();
@@ -746,6 +772,12 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
       const size_t before = got.ingredients.size();
       AddListItems(t, i, end, got.ingredients);
       if (got.ingredients.size() > before) {
+        i = std::max(i, end - 1);
+        continue;
+      }
+      // One property around a block for each line: a line each.
+      if (std::vector<std::string> lines = ChildBlockLines(t, i, end); lines.size() > 1) {
+        for (std::string& l : lines) got.ingredients.push_back(std::move(l));
         i = std::max(i, end - 1);
         continue;
       }

@@ -202,6 +202,18 @@ TEST(PageRecipe, Microdata) {
     - 1 kg d'<b>oignons</b></p></div><div itemprop="recipeInstructions"><p>Coupez.</p></div></div>)",
                                   r));
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"- 300 g d'emmental", "- &frac12; L de bouillon", "- 1 kg d'oignons"}));
+  // ... and one around a block for each line (an amount box and a text
+  // box inside), a line each, its group headings kept.
+  ASSERT_TRUE(ReadMicrodataRecipe(R"(<div itemscope itemtype="http://schema.org/Recipe">
+    <div itemprop="ingredients recipeIngredient">
+      <div class="ingredient"><div><span></span></div><div><p><strong><em>Onions:</em></strong></p></div></div>
+      <div class="ingredient"><div><span></span></div><div><p>2 Large Sweet Onions, thinly sliced</p></div></div>
+      <div class="ingredient"><div><span>4</span></div><div><p>Tablespoons Butter</p></div></div>
+      <div class="ingredient"><div><span></span></div><div></div></div>
+    </div><div itemprop="recipeInstructions"><p>Caramelize.</p></div></div>)",
+                                  r));
+  EXPECT_EQ(r.ingredients,
+            (std::vector<std::string>{"Onions:", "2 Large Sweet Onions, thinly sliced", "4 Tablespoons Butter"}));
   // Such properties without any steps are no recipe.
   EXPECT_FALSE(ReadMicrodataRecipe(R"(<ul><li itemprop="ingredients">1 oeuf</li></ul>)", r));
   // An older page's names for the properties: "ingredient" (an item of its
