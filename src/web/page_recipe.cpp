@@ -708,6 +708,8 @@ void AddListItems(const std::vector<Token>& t, size_t open, size_t end, std::vec
 bool ListsUnderHeadings(const std::vector<Token>& t, size_t from, size_t end, PageRecipe& got);
 }  // namespace
 
+namespace {
+
 // The text of each child of the element from token `open` to `end`, on one
 // line, when every child is a block (a <div>, <p>, ...) and no text stands
 // between them; empty children are left out. Empty otherwise.
@@ -733,6 +735,8 @@ std::vector<std::string> ChildBlockLines(const std::vector<Token>& t, size_t ope
   }
   return lines;
 }
+
+}  // namespace
 
 bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
   const std::vector<Token> t = Tokenize(page);

@@ -49,9 +49,11 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out);
 // A page without recipe data: an "Ingredients" heading followed by a list,
 // then a directions heading ("Directions", "Instructions", "Method",
 // "Preparation", "How to make it") followed by a list; the title is the
-// first h1. Without a directions heading, the method may be the paragraphs
-// under the next heading when it repeats the dish's name (`dishName`, by
-// default the page's title). False unless both are found.
+// first h1 (or the recipe's own heading before its ingredients when it
+// shares most words with the page's title, or when there is no h1 and it
+// begins the <title>). Without a directions heading, the method may be the
+// paragraphs under the next heading when it repeats the dish's name
+// (`dishName`, by default the page's title). False unless both are found.
 bool ReadHeadingRecipe(std::string_view page, PageRecipe& out, std::string_view dishName = {});
 // A page without recipe data or headings: a list whose lines mostly begin
 // with an amount, followed by paragraphs of whole sentences (the method);
