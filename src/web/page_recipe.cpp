@@ -200,13 +200,31 @@ bool HoldsReference(std::string_view text) {
   return false;
 }
 
+// UTF-8 that was once read as Windows-1252 and encoded again ("1Â¼ cups"
+// for "1¼ cups", "filÃ©" for "filé"), back as it was. Only a text holding
+// "Â" or "Ã" is tried, and it is mended only when every character maps back
+// to one byte and those bytes are clean UTF-8: a real "Ângela" or "SÃO"
+// leaves a lone lead byte behind, so such a text stays as it is.
+void MendDoubleEncodedUtf8(std::string& text) {
+  if (text.find("\xC3\x82") == std::string::npos && text.find("\xC3\x83") == std::string::npos) return;
+  if (!LooksUtf8(text)) return;
+  std::string bytes = Utf8ToCp1252(text);
+  if (Cp1252ToUtf8(bytes) != text || !LooksUtf8(bytes)) return;
+  // Lead bytes that begin no shortest-form sequence.
+  for (const char c : bytes)
+    if (const auto b = static_cast<unsigned char>(c); b == 0xC0 || b == 0xC1 || b >= 0xF5) return;
+  text = std::move(bytes);
+}
+
 }  // namespace
 
 std::string PageTextToAnsi(std::string_view utf8) {
+  std::string text = WithoutTags(utf8);
+  MendDoubleEncodedUtf8(text);
   // Other characters become program text first: DecodeEntities reads their
   // trailing bytes as Windows-1252 quotes and fractions and would cut them
   // apart.
-  std::string text = LeftoverUtf8ToAnsi(WithoutTags(utf8), true);
+  text = LeftoverUtf8ToAnsi(text, true);
   DecodeEntities(text);
   // Text encoded twice ("&amp;#39;", "lim&amp;atilde;o") needs a second
   // pass; a text's own "&" ("Salt & pepper") is no reference and stays.

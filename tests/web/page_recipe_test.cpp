@@ -764,6 +764,12 @@ TEST(PageRecipe, TextBecomesProgramText) {
       {"Bake &lt;20 min&gt; at &lt; 180 &lt;b", "Bake <20 min> at < 180 <b"},
       {"&Eacute;pluchez &agrave; &Yacute; 1 &plusmn; 2&middot;", "\xC9pluchez \xE0 \xDD 1 \xB1 2\xB7"},
       {"  spaced \t out  ", "spaced out"},
+      // UTF-8 read as Windows-1252 and encoded again is mended ("1Â¼",
+      // "CafÃ©", "isnâ€™t"); a real "Â" or "Ã" keeps the text as it is.
+      {"1\xC3\x82\xC2\xBC cups half and half", "1-1/4 cups half and half"},
+      {"Caf\xC3\x83\xC2\xA9 fil\xC3\x83\xC2\xA9, isn\xC3\xA2\xE2\x82\xAC\xE2\x84\xA2t", "Caf\xE9 fil\xE9, isn't"},
+      {"S\xC3\xA3o Paulo, \xC3\x82ngela", "S\xE3o Paulo, \xC2ngela"},
+      {"\xC3\x82NGELA EM S\xC3\x83O PAULO \xC2\xBD", "\xC2NGELA EM S\xC3O PAULO 1/2"},
   };
   for (const Case& c : cases) EXPECT_EQ(PageTextToAnsi(c.utf8), c.ansi) << c.utf8;
 }
