@@ -995,7 +995,7 @@ bool DirectionsHeading(const std::string& key) {
       "modo de preparacao", "bereiding", "werkwijze",   "instructies",  "etapes",      "elaboracion",
       "instrucciones", "gor sa har",     "tillagning",  "fremgangsmade", "fremgangsmate", "valmistus",
       "postup",       "elkeszites",      "priprema",    "hazirlanisi",  "mode operatoire", "realisation",
-      "deroulement",  "descriptif de la recette"};
+      "deroulement",  "descriptif de la recette", "cooking instructions"};
   for (const char* w : kStarts)
     if (key.rfind(w, 0) == 0) return true;
   return key.find("how to make") != std::string::npos || CountsSteps(key);
@@ -1322,6 +1322,14 @@ std::string PageTitle(const std::vector<Token>& t) {
       if (!title.empty()) return true;
       text = std::string(textops::TrimControl(text.substr(0, text.find(" | "))));
     }
+    // A wiki's namespace before the page's name ("Cookbook:Pumpkin Pie"):
+    // one capitalised word and a colon with no blank after it.
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos && colon >= 2 && colon + 1 < text.size() &&
+        textops::IsAsciiLetter(static_cast<unsigned char>(text[colon + 1])) && text[0] >= 'A' && text[0] <= 'Z' &&
+        std::all_of(text.begin(), text.begin() + std::ptrdiff_t(colon),
+                    [](char c) { return textops::IsAsciiLetter(static_cast<unsigned char>(c)); }))
+      text.erase(0, colon + 1);
     if (!text.empty()) title = std::move(text);
     return !(name == "h1" && !title.empty());
   });
@@ -1805,6 +1813,16 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out, std::string_view 
   if (!got.ingredients.empty() && got.steps.empty()) {
     const std::string dishKey = HeadingKey(dishName.empty() ? std::string_view(title) : dishName);
     for (std::string& s : StepsUnderNextHeading(t, afterIngredients, dishKey)) got.steps.push_back({std::move(s), false});
+  }
+  // Nothing after the ingredients: a shop's product page may give the method
+  // first, as a list of steps under a directions label that ends before the
+  // ingredients begin.
+  for (size_t j = 0; j < firstIngredients && !got.ingredients.empty() && got.steps.empty(); ++j) {
+    if (t[j].tag || !DirectionsHeading(SectionKey(t[j].raw))) continue;
+    size_t next = j;
+    std::vector<std::string> items = ListAfter(t, j + 1, next);
+    if (next >= firstIngredients || !StepShaped(items)) continue;
+    for (std::string& s : items) got.steps.push_back({std::move(s), false});
   }
   if (!got.Complete()) return false;
   got.name = RecipeHeading(t, firstIngredients, title);

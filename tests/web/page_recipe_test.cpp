@@ -349,6 +349,22 @@ TEST(PageRecipe, HeadingsWhenThereIsNoRecipeData) {
         << c.beforeIngredients;
     EXPECT_EQ(r.name, c.name) << c.beforeIngredients;
   }
+  // A wiki's namespace before the page's name goes; a colon with a blank
+  // after it, after more than one word or between digits keeps the heading.
+  const std::pair<const char*, const char*> wiki[] = {
+      {"Cookbook:Pumpkin Pie I", "Pumpkin Pie I"},
+      {"Soup: Leek and Potato", "Soup: Leek and Potato"},
+      {"Easy Soup:Leek", "Easy Soup:Leek"},
+      {"Bread 10:30", "Bread 10:30"},
+  };
+  for (const auto& [h1, name] : wiki) {
+    ASSERT_TRUE(ReadPageRecipe(std::string("<html><body><h1>") + h1 +
+                                   "</h1><h2>Ingredients</h2><ul><li>2 cups pumpkin</li></ul><h2>Directions</h2>"
+                                   "<ol><li>Bake.</li></ol></body></html>",
+                               r))
+        << h1;
+    EXPECT_EQ(r.name, name) << h1;
+  }
   // A heading without its list is no recipe.
   EXPECT_FALSE(ReadPageRecipe("<html><body><h2>Ingredients</h2><p>Flour, eggs.</p><h2>Method</h2><ol><li>Mix.</li>"
                               "</ol></body></html>",
@@ -406,6 +422,14 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<ol><li><p>Die Zucchini reiben.</p></li><li><p>Alles backen.</p></li></ol></body></html>",
        "Spaetzle mit Zucchini", {"1 Zucchini", "400g Spaetzle", "250ml Milch", "Salz"},
        {"Die Zucchini reiben.", "Alles backen."}},
+      {"a shop's product page giving the method before the ingredients",
+       "<html><body><h1>Pan-seared beef</h1><div><strong>Nutritional Info:</strong><ul><li>Fat: 23g</li></ul></div>"
+       "<div><strong>Cooking Instructions:</strong><ul><li><h5>1. PREPARE:</h5><p>Slice the capsicum into strips."
+       "</p></li><li><h5>2. COOK:</h5><p>Sear the beef for 2 mins each side.</p></li></ul></div>"
+       "<div><strong>Ingredients</strong><span>In your box:</span><ul><li>1 pack of beef sirloin</li>"
+       "<li>1 capsicum</li></ul></div></body></html>",
+       "Pan-seared beef", {"1 pack of beef sirloin", "1 capsicum"},
+       {"1. PREPARE: Slice the capsicum into strips.", "2. COOK: Sear the beef for 2 mins each side."}},
       {"a group in Spanish",
        "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
        "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
@@ -467,10 +491,13 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
     }
     EXPECT_EQ(steps, c.steps);
   }
-  // The list under the next heading is no method unless its items read as
-  // sentences, and notes are not a method.
+  // The list under the next heading (or under a method label before the
+  // ingredients) is no method unless its items read as sentences, and notes
+  // are not a method.
   PageRecipe r;
-  for (const char* page : {"<html><body><h2>Ingredients</h2><ul><li>1 egg</li><li>1 cup milk</li></ul><h2>Try these</h2>"
+  for (const char* page : {"<html><body><p><b>Methods</b></p><ul><li>Baking</li><li>Frying</li></ul><h2>Ingredients"
+                           "</h2><ul><li>1 egg</li><li>1 cup milk</li></ul></body></html>",
+                           "<html><body><h2>Ingredients</h2><ul><li>1 egg</li><li>1 cup milk</li></ul><h2>Try these</h2>"
                            "<ul><li>Pancakes</li><li>Waffles</li></ul></body></html>",
                            "<html><body><h2>Ingredients</h2><ul><li>1 egg</li><li>1 cup milk</li></ul><h2>Notes</h2>"
                            "<ul><li>Keeps for two days in the fridge.</li></ul></body></html>"})
