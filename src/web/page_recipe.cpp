@@ -2006,6 +2006,70 @@ bool ReadBulletedRecipe(std::string_view page, PageRecipe& out) {
   return true;
 }
 
+bool ReadLabelledParagraphsRecipe(std::string_view page, PageRecipe& out) {
+  const std::vector<Token> t = Tokenize(page);
+  PageRecipe got;
+  got.from = "labelled paragraphs";
+  // A paragraph's text as the page has it, one line; "" when it shows
+  // nothing (a spacer of "&nbsp;").
+  auto paragraph = [&](size_t open, size_t end) {
+    std::string text = ElementText(t, open, end);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::string shown = PageTextToAnsi(text);
+    std::replace(shown.begin(), shown.end(), '\xA0', ' ');
+    return textops::TrimControl(shown).empty() ? std::string() : std::string(textops::TrimControl(text));
+  };
+  for (size_t i = 0; i < t.size() && got.ingredients.size() < 200; ++i) {
+    if (!t[i].tag || Closing(t[i].raw) || TagName(t[i].raw) != "p") continue;
+    const size_t labelEnd = ElementEnd(t, i, t.size());
+    const std::string label = paragraph(i, labelEnd);
+    if (!IngredientsHeading(SectionKey(label))) continue;
+    // The group: its paragraphs up to the first list, then the lists up to
+    // the next paragraph with text; empty paragraphs between are spacing.
+    std::vector<std::string> lines, steps;
+    size_t j = labelEnd;
+    for (; j < t.size(); ++j) {
+      if (!t[j].tag) {
+        if (!textops::TrimControl(t[j].raw).empty()) break;
+        continue;
+      }
+      if (Closing(t[j].raw)) continue;
+      const std::string name = TagName(t[j].raw);
+      const size_t end = ElementEnd(t, j, t.size());
+      if (name == "p") {
+        const std::string text = paragraph(j, end);
+        if (!text.empty() && (!steps.empty() || IngredientsHeading(SectionKey(text)) || text.size() > 300)) break;
+        if (!text.empty()) lines.push_back(text);
+      } else if (name == "ul" || name == "ol") {
+        if (lines.empty()) break;
+        AddListItems(t, j, end, steps);
+      } else if (HeadingTag(name) || name == "table" || name == "img" || name == "form") {
+        break;
+      } else {
+        continue;
+      }
+      j = std::max(j, end);
+    }
+    // Footnotes to the lines' marks ("* See the tips") after them.
+    while (lines.size() > 1 && lines.back()[0] == '*' && lines.front()[0] != '*') lines.pop_back();
+    const auto amounts = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] >= '0' && l[0] <= '9'; });
+    if (lines.size() < 2 || steps.empty() || 2 * size_t(amounts) < lines.size()) {
+      if (!got.ingredients.empty()) break;
+      continue;
+    }
+    if (const std::string group = GroupName(label); !group.empty()) got.ingredients.push_back(group + ":");
+    for (std::string& l : lines) got.ingredients.push_back(std::move(l));
+    for (std::string& s : steps) got.steps.push_back({std::move(s), false});
+    i = j > 0 ? j - 1 : j;
+  }
+  if (!got.Complete() || std::none_of(got.steps.begin(), got.steps.end(),
+                                      [](const PageStep& s) { return SentenceText(s.text); }))
+    return false;
+  got.name = PageTitle(t);
+  out = std::move(got);
+  return true;
+}
+
 namespace {
 
 // An attribute value's character references as UTF-8 (the value of a
@@ -2439,7 +2503,7 @@ bool FindPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     return true;
   }
   return ReadHeadingRecipe(page, out) || ReadUnheadedRecipe(page, out) || ReadClassedRecipe(page, out) ||
-         ReadBulletedRecipe(page, out);
+         ReadBulletedRecipe(page, out) || ReadLabelledParagraphsRecipe(page, out);
 }
 
 bool HasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }

@@ -73,6 +73,13 @@ bool ReadClassedRecipe(std::string_view page, PageRecipe& out);
 // method. False unless three lines or more are bulleted and the method
 // holds a sentence.
 bool ReadBulletedRecipe(std::string_view page, PageRecipe& out);
+// A blog post without recipe data or headings: an ingredients label written
+// as a paragraph of its own ("Ingrédients pour la pâte"), the paragraphs
+// after it as the lines, mostly with an amount, up to the lists that follow
+// them, which are the method (no label of their own); the pattern may
+// repeat for each part. The title is the first h1. False unless a group has
+// two lines or more and its lists, and the lists hold a sentence.
+bool ReadLabelledParagraphsRecipe(std::string_view page, PageRecipe& out);
 // The JSON-LD blocks of the page in order, then its microdata: the first
 // recipe with both ingredients and directions, else the first recipe with
 // either, else the recipe its headings show. `notes` receives a line for

@@ -949,6 +949,34 @@ TEST(PageRecipe, BulletedLinesAmongTheMethod) {
     EXPECT_FALSE(ReadPageRecipe(std::string("<html><body>") + body + "</body></html>", r)) << body;
 }
 
+TEST(PageRecipe, IngredientParagraphsUnderALabelThenStepLists) {
+  // Two parts, each a label paragraph, its lines as paragraphs (a spacer
+  // and a footnote among them) and its steps as lists without a label.
+  PageRecipe r;
+  ASSERT_TRUE(ReadPageRecipe(
+      "<html><body><h1>B\xC3\xBCrli</h1><p>Un petit pain de Saint-Gall.</p>"
+      "<p><span>Ingr&eacute;dients pour le levain (1 nuit)</span></p><p><b>150 g de farine</b></p>"
+      "<p><b>150 g d&#39;eau</b></p><p>&nbsp;</p><ul><li>Mettre le levain dans un bol,</li></ul>"
+      "<ul><li>Couvrir et laisser fermenter 3 heures.</li></ul><p>&nbsp;</p>"
+      "<p>Ingr&eacute;dients pour la p&acirc;te</p><p><b>470 g de farine *</b></p><p><b>14 g de sel</b></p>"
+      "<p>* Les types de farine, c&#39;est ICI</p><ul><li>P&eacute;trir 10 minutes.</li><li>Cuire.</li></ul>"
+      "<p>Bon app&eacute;tit !</p></body></html>",
+      r));
+  EXPECT_EQ(r.from, "labelled paragraphs");
+  EXPECT_EQ(r.name, "B\xC3\xBCrli");
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"150 g de farine", "150 g d&#39;eau",
+                                                     "la p&acirc;te:", "470 g de farine *", "14 g de sel"}));
+  std::vector<std::string> steps;
+  for (const PageStep& s : r.steps) steps.push_back(s.text);
+  EXPECT_EQ(steps, (std::vector<std::string>{"Mettre le levain dans un bol,", "Couvrir et laisser fermenter 3 heures.",
+                                             "P&eacute;trir 10 minutes.", "Cuire."}));
+  // Lines that are no amounts, a single line, and lists holding no sentence.
+  for (const char* body : {"<p>Ingredients</p><p>Love</p><p>Patience</p><ul><li>Give them freely to all.</li></ul>",
+                           "<p>Ingredients</p><p>2 eggs</p><ul><li>Beat the eggs well.</li></ul>",
+                           "<p>Ingredients</p><p>2 eggs</p><p>1 cup milk</p><ul><li>Pancakes</li><li>Waffles</li></ul>"})
+    EXPECT_FALSE(ReadPageRecipe(std::string("<html><body>") + body + "</body></html>", r)) << body;
+}
+
 // The stored title is the dish's name, without the framing a site gives it.
 TEST(PageRecipe, TitleWithoutTheSiteFraming) {
   struct Case {
