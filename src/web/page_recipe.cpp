@@ -1679,6 +1679,16 @@ std::string RecipeHeading(const std::vector<Token>& t, size_t ingredients, const
   return {};
 }
 
+// Whether `heading` is the first words of `name`: the same letters, case
+// aside, followed in `name` by a blank or a comma ("Cherry Pie" begins
+// "Cherry Pie Recipe with photo - Site" and "Cherry Pie, Salad").
+bool BeginsName(std::string_view name, std::string_view heading) {
+  if (heading.empty() || heading.size() >= name.size()) return false;
+  const char after = name[heading.size()];
+  return (after == ' ' || after == ',') &&
+         textops::LowerAscii(name.substr(0, heading.size())) == textops::LowerAscii(heading);
+}
+
 // A page without an h1 is titled by its <title>, which may add words to
 // the dish's name ("Spaetzle with Zucchini and Tomatoes, Salad" over the
 // heading "Spaetzle with Zucchini"): a heading (h2 to h4) before the
@@ -1691,17 +1701,13 @@ std::string TitleHeading(const std::vector<Token>& t, size_t ingredients, const 
     return !h1;
   });
   if (h1) return {};
-  const std::string lower = textops::LowerAscii(title);
   for (size_t j = 0; j < ingredients; ++j) {
     if (!t[j].tag || Closing(t[j].raw) || HeadingRank(TagName(t[j].raw)) < 2 || HeadingRank(TagName(t[j].raw)) > 4)
       continue;
     const size_t end = ElementEnd(t, j, t.size());
     std::string text(textops::TrimControl(ElementText(t, j, end)));
     std::replace(text.begin(), text.end(), '\n', ' ');
-    if (text.find(' ') == std::string::npos || text.size() >= title.size()) continue;
-    if (lower.compare(0, text.size(), textops::LowerAscii(text)) == 0 &&
-        (title[text.size()] == ' ' || title[text.size()] == ','))
-      return text;
+    if (text.find(' ') != std::string::npos && BeginsName(title, text)) return text;
   }
   return {};
 }
@@ -2575,9 +2581,16 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
     std::string yield = PageYield(page);
     if (!yield.empty()) out.yield = std::move(yield);
   }
+  // The page's tags, read once for the title rules below and only if one
+  // of them needs them.
+  std::vector<Token> tokens;
+  auto pageTokens = [&]() -> const std::vector<Token>& {
+    if (tokens.empty()) tokens = Tokenize(page);
+    return tokens;
+  };
   // Recipe data without a name: the page's heading, else its <title>.
   if (PageTextToAnsi(out.name).empty()) {
-    out.name = PageTitle(Tokenize(page));
+    out.name = PageTitle(pageTokens());
     out.nameFromData = false;
   }
   std::string name = WithoutSiteFraming(out.name, SiteNameKeys(page), !out.nameFromData);
@@ -2585,10 +2598,8 @@ bool ReadPageRecipe(std::string_view page, PageRecipe& out, std::vector<std::str
   // may carry more words for search engines after the dish: when the page's
   // own heading begins it, the heading is the dish's name.
   if (name != out.name) {
-    const std::string lower = textops::LowerAscii(name);
-    ForEachPageHeading(Tokenize(page), [&](const std::string& tag, const std::string& text) {
-      if (tag != "h1" || LetterKey(text).empty() || text.size() >= name.size()) return true;
-      if (lower.compare(0, text.size(), textops::LowerAscii(text)) != 0 || name[text.size()] != ' ') return true;
+    ForEachPageHeading(pageTokens(), [&](const std::string& tag, const std::string& text) {
+      if (tag != "h1" || LetterKey(text).empty() || !BeginsName(name, text)) return true;
       name = text;
       return false;
     });
