@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -602,6 +603,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
     constexpr size_t kScanVisits = 256;
     std::vector<ScannedRecord> scanned(kScanVisits);
     std::string title;
+    bool roomMade = false;
     for (uint64_t p = 0; p < size;) {
       if (progress.LetEventsThrough()) return closing();
       RecordScan scan{{mapped.data(), size}, p, scanned.data(), scanned.size(), kScanVisits};
@@ -630,6 +632,20 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       }
       if (scan.why) return shrank() ? changed() : bad(scan.why);
       p = scan.at;
+      // Once a sixteenth of the file is read, the lists get room for the
+      // whole file at the same rate, with some to spare: grown by doubling
+      // they would be copied each time into memory the system first clears.
+      if (!roomMade && p >= size / 16 && p < size) {
+        roomMade = true;
+        const double scale = 1.25 * double(size) / double(p);
+        try {
+          recordLengths.reserve(size_t(double(recordLengths.size()) * scale));
+          headers.reserve(size_t(double(headers.size()) * scale));
+          image.reserve(size_t(double(image.size()) * scale));
+        } catch (const std::exception&) {
+          // The lists grow as they go.
+        }
+      }
     }
     // The records streamed so far go to the writer, which writes them while
     // the index is sorted.
