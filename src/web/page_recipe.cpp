@@ -1005,17 +1005,34 @@ bool HeadingTag(const std::string& name) {
   return name == "h1" || name == "h2" || name == "h3" || name == "h4" || name == "h5" || name == "h6";
 }
 
-// Each <li>'s text on one line, of the list from token `open` to `end`.
+// Each <li>'s text on one line, of the list from token `open` to `end`. A
+// list without any <li> whose items are other elements (a <label> with a
+// checkbox per line, a <div> per line), as browsers still show it: each
+// child element's text.
 void AddListItems(const std::vector<Token>& t, size_t open, size_t end, std::vector<std::string>& items) {
-  for (size_t k = open + 1; k < end; ++k) {
-    if (!t[k].tag || Closing(t[k].raw) || TagName(t[k].raw) != "li") continue;
-    const size_t itemEnd = ElementEnd(t, k, end);
+  auto add = [&](size_t k, size_t itemEnd) {
     std::string line = ElementText(t, k, itemEnd);
     for (char& c : line)
       if (c == '\n') c = ' ';
     line = std::string(textops::TrimControl(line));
     if (!line.empty()) items.push_back(std::move(line));
+  };
+  bool anyItem = false;
+  for (size_t k = open + 1; k < end; ++k) {
+    if (!t[k].tag || Closing(t[k].raw) || TagName(t[k].raw) != "li") continue;
+    anyItem = true;
+    const size_t itemEnd = ElementEnd(t, k, end);
+    add(k, itemEnd);
     k = std::max(k, itemEnd - 1);
+  }
+  if (anyItem || !(Opens(t[open].raw, "ul") || Opens(t[open].raw, "ol"))) return;
+  for (size_t k = open + 1; k < end; ++k) {
+    if (!t[k].tag || Closing(t[k].raw)) continue;
+    const size_t itemEnd = ElementEnd(t, k, end);
+    if (itemEnd == k) continue;  // an <img>, <input> or <br> between the items
+    add(k, itemEnd);
+    // Past its closing tag, or up to the next child that ended it.
+    k = itemEnd < end && Closing(t[itemEnd].raw) ? itemEnd : itemEnd - 1;
   }
 }
 

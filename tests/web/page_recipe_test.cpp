@@ -430,6 +430,13 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<li>1 capsicum</li></ul></div></body></html>",
        "Pan-seared beef", {"1 pack of beef sirloin", "1 capsicum"},
        {"1. PREPARE: Slice the capsicum into strips.", "2. COOK: Sear the beef for 2 mins each side."}},
+      {"a list whose lines are labels with a checkbox, no <li>, and a paragraph of method per item",
+       "<html><body><h1>Pasta</h1><h2>ingredi\xC3\xABnten</h2><span>2</span> personen<ul class=\"space\">"
+       "<label class=\"flex\"><input type=\"checkbox\"><span class=\"[&>a]:underline\"><span>160</span> gr spaghetti"
+       "</span></label><img src=\"line.png\"><label><input type=\"checkbox\"><span><span></span> snuf peper</span>"
+       "</label></ul><h2>Bereiding</h2><ol><li><p><p>Kook de spaghetti gaar.</p></p><div><img src=\"a.jpg\"></div>"
+       "</li><li><p><p>Serveer.</p></p></li></ol></body></html>",
+       "Pasta", {"160 gr spaghetti", "snuf peper"}, {"Kook de spaghetti gaar.", "Serveer."}},
       {"a group in Spanish",
        "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
        "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
