@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "calendar/events.h"
 #include "database/collection.h"
@@ -721,6 +723,22 @@ bool RestoreFromFolder(Collection& db, const std::string* chosen) {
   }
   std::string failure;
   const bool ok = TakeOverData(ctx, folder, failure);
+  // The replaced collection goes on a second thread while the new one is
+  // read in and reported (dropping a large file's cached pages takes a
+  // while); the command ends once it is gone. Without that thread it goes
+  // after the report.
+  struct Removal {
+    std::thread thread;
+    ~Removal() {
+      if (thread.joinable()) thread.join();
+    }
+  } removal;
+  if (ok) {
+    try {
+      removal.thread = std::thread(RemoveReplacedFiles, ctx.files);
+    } catch (const std::system_error&) {
+    }
+  }
   // The collection in memory is read again from what is on disk now.
   db.LoadMasterIndex();
   db.BuildRecipeList();
@@ -730,8 +748,8 @@ bool RestoreFromFolder(Collection& db, const std::string* chosen) {
     return false;
   }
   d.Message("Restore Completed", "OK", 1);
-  // The replaced collection goes once the new one is in place and reported.
-  RemoveReplacedFiles(ctx.files);
+  if (removal.thread.joinable()) removal.thread.join();
+  else RemoveReplacedFiles(ctx.files);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -602,6 +603,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
     constexpr size_t kScanVisits = 256;
     std::vector<ScannedRecord> scanned(kScanVisits);
     std::string title;
+    bool roomMade = false;
     for (uint64_t p = 0; p < size;) {
       if (progress.LetEventsThrough()) return closing();
       RecordScan scan{{mapped.data(), size}, p, scanned.data(), scanned.size(), kScanVisits};
@@ -630,51 +632,62 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       }
       if (scan.why) return shrank() ? changed() : bad(scan.why);
       p = scan.at;
+      // Once a sixteenth of the file is read, the lists get room for the
+      // whole file at the same rate, with some to spare: grown by doubling
+      // they would be copied each time into memory the system first clears.
+      if (!roomMade && p >= size / 16 && p < size) {
+        roomMade = true;
+        const double scale = 1.25 * double(size) / double(p);
+        try {
+          recordLengths.reserve(size_t(double(recordLengths.size()) * scale));
+          headers.reserve(size_t(double(headers.size()) * scale));
+          image.reserve(size_t(double(image.size()) * scale));
+        } catch (const std::exception&) {
+          // The lists grow as they go.
+        }
+      }
     }
     // The records streamed so far go to the writer, which writes them while
     // the index is sorted.
     if (!writeBatch()) return r;
   }
-  // Sorted, with the lists built on it as a build from the file leaves
-  // them: the clean-up copies the entries with the flags the lists set.
   // `order` gives each sorted entry's position in the image as built: the
-  // four reserved chapters, then one entry for each record listed above.
+  // four reserved chapters, then one entry for each record listed above;
+  // `at` where each of those entries begins in it.
+  ByteImage built(image);
   std::vector<uint32_t> order;
   if (sorted) {
     order.resize(4 + recordLengths.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    index_ = ByteImage(image);
   } else {
-    const ByteImage built(image);
     order = SortedEntryOrder(built);
-    const std::vector<uint32_t> at = IndexEntryOffsets(built);
-    std::string sortedImage;
-    sortedImage.reserve(image.size());
-    for (uint32_t position : order) sortedImage.append(image, at[position], built.Get8(at[position]));
-    index_ = ByteImage(sortedImage);
   }
-  BuildChapterList();
-  BuildRecipeList();
+  const std::vector<uint32_t> at = IndexEntryOffsets(built);
 
-  // The live records in index order, one after the other. Those written
-  // already while the source was read stay where they are as long as they
-  // begin the sorted order; from the first record that differs, the rest
-  // are written (again) from the mapped source.
-  std::string compacted;
-  compacted.reserve(index_.size());
-  std::vector<int64_t> ids;
-  const double total = double(index_.size());
-  uint64_t outPos = 0;
-  size_t inPlace = 0;
-  bool keeping = true;
-  const std::vector<uint32_t> sortedOffsets = EntryOffsets();
-  for (uint32_t n = 0; n < sortedOffsets.size(); ++n) {
-    const uint32_t off = sortedOffsets[n];
-    if ((n + 1) % 256 == 0 && progress.LetEventsThrough()) return closing();
-    progress.Update("Updating Records", "", double(off), total);
-    const EntryView e = Entry(off);
-    const char* bytes = reinterpret_cast<const char*>(index_.data()) + off;
-    if (Kept(e.kind(), e.chapterKey()) && order[n] >= 4) {
+  // The live records in index order, one after the other, handed to the
+  // writer as soon as the order is known: the index image and its lists
+  // are built while they are written. Those written already while the
+  // source was read stay where they are as long as they begin the sorted
+  // order; from the first record that differs, the rest are written
+  // (again) from the mapped source.
+  {
+    const double total = double(order.size());
+    constexpr size_t kAhead = 16;
+    uint64_t outPos = 0;
+    size_t inPlace = 0;
+    bool keeping = true;
+    for (uint32_t n = 0; n < order.size(); ++n) {
+      if ((n + 1) % 256 == 0 && progress.LetEventsThrough()) return closing();
+      progress.Update("Updating Records", "", double(n), total);
+      // The entries and headers are read in sorted order, spread over the
+      // whole image: those a few steps ahead are fetched meanwhile.
+      if (n + kAhead < order.size()) {
+        const uint32_t ahead = order[n + kAhead];
+        __builtin_prefetch(built.data() + at[ahead]);
+        if (ahead >= 4) __builtin_prefetch(&headers[(ahead - 4) * kRecordHeaderSize]);
+      }
+      const EntryView e{&built, at[order[n]]};
+      if (!Kept(e.kind(), e.chapterKey()) || order[n] < 4) continue;
       const size_t record = order[n] - 4;
       const uint32_t length = recordLengths[record];
       if (keeping && inPlace < streamed.size() && streamed[inPlace] == record) {
@@ -686,10 +699,46 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
         }
         if (!addRecord(&headers[record * kRecordHeaderSize], uint64_t(e.fileOffset()), length)) return r;
       }
-      const size_t at = compacted.size();
-      compacted.append(bytes, e.length());
-      PutLE64(reinterpret_cast<uint8_t*>(&compacted[at + kEntFileOffset]), outPos);
       outPos += length;
+    }
+    if (!writeBatch()) return r;
+  }
+
+  // Sorted, with the lists built on it as a build from the file leaves
+  // them: the clean-up copies the entries with the flags the lists set.
+  if (sorted) {
+    index_ = std::move(built);
+  } else {
+    index_ = ByteImage(image.size());
+    uint8_t* to = index_.data();
+    for (size_t n = 0; n < order.size(); ++n) {
+      if (n + 16 < order.size()) __builtin_prefetch(built.data() + at[order[n + 16]]);
+      const uint32_t position = order[n];
+      const size_t length = built.Get8(at[position]);
+      std::memcpy(to, built.data() + at[position], length);
+      to += length;
+    }
+    index_.bytes().resize(size_t(to - index_.data()));
+  }
+  BuildChapterList();
+  BuildRecipeList();
+
+  // The index of the records as written: the entries copied with their new
+  // offsets, the reserved chapters without records kept as they are.
+  std::string compacted;
+  compacted.reserve(index_.size());
+  std::vector<int64_t> ids;
+  uint64_t outPos = 0;
+  const std::vector<uint32_t> sortedOffsets = EntryOffsets();
+  for (uint32_t n = 0; n < sortedOffsets.size(); ++n) {
+    const uint32_t off = sortedOffsets[n];
+    const EntryView e = Entry(off);
+    const char* bytes = reinterpret_cast<const char*>(index_.data()) + off;
+    if (Kept(e.kind(), e.chapterKey()) && order[n] >= 4) {
+      const size_t place = compacted.size();
+      compacted.append(bytes, e.length());
+      PutLE64(reinterpret_cast<uint8_t*>(&compacted[place + kEntFileOffset]), outPos);
+      outPos += recordLengths[order[n] - 4];
       if (e.kind() == kKindRecipe || e.kind() == kKindInfo) ids.push_back(e.recordId());
     } else if (e.kind() == kKindChapter && e.chapterKey() >= kChapterAll && e.chapterKey() <= kChapterPhotos &&
                e.fileOffset() == 0) {
