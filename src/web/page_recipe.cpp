@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "foundation/text.h"
@@ -2297,10 +2298,12 @@ std::vector<std::string> WordBag(std::string_view text, bool step = false) {
 // as many items, each holding every word and number of its data line in
 // any order, and one or more holding words the data lacks ("verse ravioli
 // 500gr" shown as "500 gr verse ravioli (bijvoorbeeld met ricotta)", a
-// step shown with the half sentence its data left out). Some sites write
-// their recipe data apart from the page, shortened or reordered. Empty when
-// no list does, when the page also shows the data's list as it is, and, for
-// ingredients, when a line carries its data line on with a remark.
+// step shown with the half sentence its data left out). For steps, a page
+// item may hold several data steps in a row. Some sites write their recipe
+// data apart from the page, shortened, reordered or cut into sentences.
+// Empty when no list does, when the page also shows the data's list as it
+// is, and, for ingredients, when a line carries its data line on with a
+// remark.
 std::vector<std::string> ListRestating(const std::vector<Token>& t, const std::vector<std::string>& items,
                                        bool ingredients) {
   if (items.empty()) return {};
@@ -2325,14 +2328,31 @@ std::vector<std::string> ListRestating(const std::vector<Token>& t, const std::v
     const size_t end = ElementEnd(t, j, t.size());
     std::vector<std::string> list;
     AddListItems(t, j, end, list);
-    if (list.size() != items.size()) continue;
+    if (list.size() > items.size() || (ingredients && list.size() != items.size())) continue;
+    // Each page item takes the data items it holds, in order: one for an
+    // ingredient; for a step, as many as it holds (data that cuts the
+    // page's steps into sentences).
     bool all = true, more = false, same = true, remarks = false;
-    for (size_t i = 0; i < items.size() && all; ++i) {
-      all = holds(WordBag(list[i]), bags[i]);
-      more = more || WordBag(list[i], !ingredients).size() > bags[i].size();
-      same = same && LetterKey(list[i]) == LetterKey(items[i]);
-      remarks = remarks || (ingredients && Annotated(items[i], list[i]));
+    size_t next = 0;
+    for (size_t i = 0; i < list.size() && all; ++i) {
+      const std::vector<std::string> bag = WordBag(list[i]);
+      std::vector<std::string> taken;
+      std::string takenKey;
+      const size_t from = next;
+      while (next < items.size() && (next == from || !ingredients)) {
+        std::vector<std::string> with;
+        std::merge(taken.begin(), taken.end(), bags[next].begin(), bags[next].end(), std::back_inserter(with));
+        if (!holds(bag, with)) break;
+        taken = std::move(with);
+        takenKey += LetterKey(items[next]);
+        remarks = remarks || (ingredients && Annotated(items[next], list[i]));
+        ++next;
+      }
+      all = next > from;
+      more = more || WordBag(list[i], !ingredients).size() > taken.size();
+      same = same && LetterKey(list[i]) == takenKey;
     }
+    all = all && next == items.size();
     if (all && same) return {};
     if (all && more && !remarks && found.empty()) found = std::move(list);
   }

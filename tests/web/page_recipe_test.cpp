@@ -557,9 +557,10 @@ TEST(PageRecipe, RecipeDataShorterThanThePageTakesThePageLists) {
                            "<li>250 ml Milch</li></ul><ul><li>90 g Parmesan</li><li>1 Zwiebel</li></ul></body></html>";
   ASSERT_TRUE(ReadPageRecipe(card, r));
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"90 g Parmesan", "1Zwiebel"}));
-  // Data lines written apart from the page, reordered or cut short: a page
-  // list saying each again with more words is taken; a step label alone,
-  // a word the page lacks, or the data's own list shown too keep the data.
+  // Data lines written apart from the page, reordered, cut short or cut
+  // into sentences: a page list saying them again with more words is
+  // taken; a step label alone, a word the page lacks, or the data's own
+  // list shown too keep the data.
   struct Restated {
     const char* name;
     const char* body;
@@ -573,6 +574,9 @@ TEST(PageRecipe, RecipeDataShorterThanThePageTakesThePageLists) {
        "<ul><li>500 gr verse ravioli (met ricotta)</li><li>1 citroen</li></ul>"
        "<ol><li>Kook de ravioli.</li><li>Meng de helft van de salie door de boter.</li></ol>",
        {"500 gr verse ravioli (met ricotta)", "1 citroen"}, {"Kook de ravioli.", "Meng de helft van de salie door de boter."}},
+      {"the data's steps as one step of the page, with more words",
+       "<ol><li>Kook de ravioli. Meng de helft van de salie door de boter.</li></ol>", dataLines,
+       {"Kook de ravioli. Meng de helft van de salie door de boter."}},
       {"only step labels added",
        "<ol><li>Step 1 Kook de ravioli.</li><li>Step 2 Meng de salie door de boter.</li></ol>", dataLines, dataSteps},
       {"a data word the page lacks",
