@@ -608,9 +608,9 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       if (progress.LetEventsThrough()) return closing();
       RecordScan scan{{mapped.data(), size}, p, scanned.data(), scanned.size(), kScanVisits};
       if (!mapped.Read(scan)) return unreadable();
+      progress.Update("Building Recipe Index", "", double(p), double(size));
       for (size_t i = 0; i < scan.scanned; ++i) {
         const ScannedRecord& s = scanned[i];
-        progress.Update("Building Recipe Index", "", double(s.at), double(size));
         const uint8_t* h = s.header;
         const uint32_t length = GetLE32(h);
         const uint8_t kind = h[kHdrKind];
