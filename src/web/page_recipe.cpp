@@ -2210,6 +2210,16 @@ std::string LetterKey(std::string_view text) {
   return key;
 }
 
+// A line of the page that continues the data's line with a remark after a
+// dash or colon ("3 potatoes - we love russets for their taste.").
+bool Annotated(const std::string& data, const std::string& line) {
+  const std::string d = textops::LowerAscii(PageTextToAnsi(data));
+  const std::string l = PageTextToAnsi(line);
+  if (l.size() < d.size() + 30 || textops::LowerAscii(l.substr(0, d.size())) != d) return false;
+  const std::string_view rest = textops::TrimControl(std::string_view(l).substr(d.size()));
+  return !rest.empty() && (rest[0] == '-' || rest[0] == ':' || rest[0] == '\x96' || rest[0] == '\x97');
+}
+
 // The items of the page list that carries `items` further: its first
 // items begin, one for one, with the given ones (the same text, or that
 // text continued), and it holds more items or half again as many letters.
@@ -2230,14 +2240,6 @@ std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::
     if (keys.back().empty()) return {};
     letters += keys.back().size();
   }
-  // A line of the page that continues the data's line with a remark.
-  auto annotated = [](const std::string& data, const std::string& line) {
-    const std::string d = textops::LowerAscii(PageTextToAnsi(data));
-    const std::string l = PageTextToAnsi(line);
-    if (l.size() < d.size() + 30 || textops::LowerAscii(l.substr(0, d.size())) != d) return false;
-    const std::string_view rest = textops::TrimControl(std::string_view(l).substr(d.size()));
-    return !rest.empty() && (rest[0] == '-' || rest[0] == ':' || rest[0] == '\x96' || rest[0] == '\x97');
-  };
   std::vector<std::string> found;
   for (size_t j = 0; j < t.size(); ++j) {
     if (!t[j].tag || !(Opens(t[j].raw, "ul") || Opens(t[j].raw, "ol")) || Hidden(t[j].raw)) continue;
@@ -2260,12 +2262,79 @@ std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::
         const std::string key = LetterKey(list[i]);
         carries = key.rfind(keys[i], 0) == 0;
         listLetters += key.size();
-        remarks = remarks || (ingredients && carries && annotated(items[i], list[i]));
+        remarks = remarks || (ingredients && carries && Annotated(items[i], list[i]));
       }
       if (carries && list.size() == keys.size() && listLetters == letters) return {};
       if (carries && !remarks && found.empty() && (list.size() > keys.size() || 2 * listLetters >= 3 * letters))
         found = std::move(list);
     }
+  }
+  return found;
+}
+
+// A text's words and numbers in lower case without accents, sorted, each
+// as often as it occurs: "verse ravioli 500gr" gives "500", "gr", "ravioli",
+// "verse".
+// For a step, a label before its text ("Step 1", "2.") is no word of it.
+std::vector<std::string> WordBag(std::string_view text, bool step = false) {
+  std::vector<std::string> bag;
+  std::string word;
+  int kind = 0;  // 1 in letters, 2 in digits
+  for (const char c : FoldAccents(PageTextToAnsi(text)) + ' ') {
+    const int k = (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80 ? 1 : (c >= '0' && c <= '9') ? 2 : 0;
+    if (k != kind && !word.empty()) bag.push_back(std::move(word)), word.clear();
+    if (k != 0) word += c;
+    kind = k;
+  }
+  auto number = [&](size_t i) { return i < bag.size() && bag[i][0] >= '0' && bag[i][0] <= '9'; };
+  if (step && number(0)) bag.erase(bag.begin());
+  else if (step && bag.size() > 2 && number(1)) bag.erase(bag.begin(), bag.begin() + 2);
+  std::sort(bag.begin(), bag.end());
+  return bag;
+}
+
+// The items of the page list that says each of `items` again with more:
+// as many items, each holding every word and number of its data line in
+// any order, and one or more holding words the data lacks ("verse ravioli
+// 500gr" shown as "500 gr verse ravioli (bijvoorbeeld met ricotta)", a
+// step shown with the half sentence its data left out). Some sites write
+// their recipe data apart from the page, shortened or reordered. Empty when
+// no list does, when the page also shows the data's list as it is, and, for
+// ingredients, when a line carries its data line on with a remark.
+std::vector<std::string> ListRestating(const std::vector<Token>& t, const std::vector<std::string>& items,
+                                       bool ingredients) {
+  if (items.empty()) return {};
+  std::vector<std::vector<std::string>> bags;
+  for (const std::string& item : items) {
+    bags.push_back(WordBag(item));
+    if (bags.back().empty()) return {};
+  }
+  auto holds = [](const std::vector<std::string>& more, const std::vector<std::string>& less) {
+    return std::includes(more.begin(), more.end(), less.begin(), less.end());
+  };
+  std::vector<std::string> found;
+  for (size_t j = 0; j < t.size(); ++j) {
+    if (!t[j].tag || !(Opens(t[j].raw, "ul") || Opens(t[j].raw, "ol")) || Hidden(t[j].raw)) continue;
+    size_t first = j + 1;
+    while (first < t.size() && !(t[first].tag && (Opens(t[first].raw, "li") || Opens(t[first].raw, "ul") ||
+                                                   Opens(t[first].raw, "ol"))))
+      ++first;
+    if (first >= t.size() || !Opens(t[first].raw, "li") ||
+        !holds(WordBag(ElementText(t, first, ElementEnd(t, first, t.size()))), bags[0]))
+      continue;
+    const size_t end = ElementEnd(t, j, t.size());
+    std::vector<std::string> list;
+    AddListItems(t, j, end, list);
+    if (list.size() != items.size()) continue;
+    bool all = true, more = false, same = true, remarks = false;
+    for (size_t i = 0; i < items.size() && all; ++i) {
+      all = holds(WordBag(list[i]), bags[i]);
+      more = more || WordBag(list[i], !ingredients).size() > bags[i].size();
+      same = same && LetterKey(list[i]) == LetterKey(items[i]);
+      remarks = remarks || (ingredients && Annotated(items[i], list[i]));
+    }
+    if (all && same) return {};
+    if (all && more && !remarks && found.empty()) found = std::move(list);
   }
   return found;
 }
@@ -2329,11 +2398,13 @@ bool StepsFromTitledBlocks(const std::vector<Token>& t, std::vector<PageStep>& s
 void TakeFullerPageLists(std::string_view page, PageRecipe& r) {
   const std::vector<Token> t = Tokenize(page);
   std::vector<std::string> ingredients = ListCarryingOn(t, r.ingredients, true);
+  if (ingredients.empty()) ingredients = ListRestating(t, r.ingredients, true);
   if (!ingredients.empty()) r.ingredients = std::move(ingredients);
   if (std::any_of(r.steps.begin(), r.steps.end(), [](const PageStep& s) { return s.heading; })) return;
   std::vector<std::string> texts;
   for (const PageStep& s : r.steps) texts.push_back(s.text);
   std::vector<std::string> steps = ListCarryingOn(t, texts, false);
+  if (steps.empty()) steps = ListRestating(t, texts, false);
   if (steps.empty()) {
     StepsFromTitledBlocks(t, r.steps);
     return;

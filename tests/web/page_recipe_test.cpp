@@ -557,6 +557,44 @@ TEST(PageRecipe, RecipeDataShorterThanThePageTakesThePageLists) {
                            "<li>250 ml Milch</li></ul><ul><li>90 g Parmesan</li><li>1 Zwiebel</li></ul></body></html>";
   ASSERT_TRUE(ReadPageRecipe(card, r));
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"90 g Parmesan", "1Zwiebel"}));
+  // Data lines written apart from the page, reordered or cut short: a page
+  // list saying each again with more words is taken; a step label alone,
+  // a word the page lacks, or the data's own list shown too keep the data.
+  struct Restated {
+    const char* name;
+    const char* body;
+    std::vector<std::string> ingredients;
+    std::vector<std::string> steps;
+  };
+  const std::vector<std::string> dataLines = {"verse ravioli 500gr", "citroen 1"};
+  const std::vector<std::string> dataSteps = {"Kook de ravioli.", "Meng de salie door de boter."};
+  const Restated restated[] = {
+      {"amounts first and remarks in the page's lines",
+       "<ul><li>500 gr verse ravioli (met ricotta)</li><li>1 citroen</li></ul>"
+       "<ol><li>Kook de ravioli.</li><li>Meng de helft van de salie door de boter.</li></ol>",
+       {"500 gr verse ravioli (met ricotta)", "1 citroen"}, {"Kook de ravioli.", "Meng de helft van de salie door de boter."}},
+      {"only step labels added",
+       "<ol><li>Step 1 Kook de ravioli.</li><li>Step 2 Meng de salie door de boter.</li></ol>", dataLines, dataSteps},
+      {"a data word the page lacks",
+       "<ul><li>500 gr ravioli (met ricotta)</li><li>1 citroen</li></ul>", dataLines, dataSteps},
+      {"the data's list shown as well",
+       "<ul><li>500 gr verse ravioli (met ricotta)</li><li>1 citroen</li></ul><ul><li>verse ravioli 500gr</li>"
+       "<li>citroen 1</li></ul>",
+       dataLines, dataSteps},
+  };
+  for (const Restated& c : restated) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ReadPageRecipe(
+        std::string("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Ravioli\","
+                    "\"recipeIngredient\":[\"verse ravioli 500gr\",\"citroen 1\"],\"recipeInstructions\":"
+                    "[\"Kook de ravioli.\",\"Meng de salie door de boter.\"]}</script></head><body>") +
+            c.body + "</body></html>",
+        r));
+    EXPECT_EQ(r.ingredients, c.ingredients);
+    std::vector<std::string> steps;
+    for (const PageStep& s : r.steps) steps.push_back(s.text);
+    EXPECT_EQ(steps, c.steps);
+  }
   // Steps that are only titles; the page shows each in a block with its
   // number and text. The block is the largest that holds one title only.
   const std::string blocks = "<html><head><script type=\"application/ld+json\">" + data +
