@@ -331,10 +331,23 @@ std::vector<std::string> ReadCommitMark(const FileTable& f) {
   return names;
 }
 
+// Drops the cached pages of a file (not of a link in its place): only a
+// hint to the system, which then has less to do when the file is removed.
+void DropCachedPages(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 // The staged restore: every step that can fail, none touching the data
 // folder's own files.
 class Staging {
  public:
+  ~Staging() {
+    if (dropping_.joinable()) dropping_.join();
+  }
   Staging(AppContext& ctx, const std::string& folder) : ctx_(ctx), folder_(folder) {
     s_.SetFolders(ctx.files.programFolder, folder);
     s_.log.SetPath(ctx.files.statusLog);
@@ -372,6 +385,14 @@ class Staging {
             if (taken.outcome != Collection::TakenFile::kNotMappable) {
               if (!Taken(taken, from, failure)) return false;
               cleanedUp = true;
+              // The collection's own recipe file is about to be replaced:
+              // its cached pages go on a second thread while the smaller
+              // files are copied and the restore is committed, so that
+              // removing it afterwards takes less time.
+              try {
+                dropping_ = std::thread(DropCachedPages, ctx_.files.recipe);
+              } catch (const std::system_error&) {
+              }
               continue;
             }
           }
@@ -490,6 +511,7 @@ class Staging {
   AppContext& ctx_;
   std::string folder_;
   AppContext s_;
+  std::thread dropping_;
   bool settingsTaken_ = false;
   Settings settings_;
   std::vector<std::string> staged_;

@@ -608,9 +608,9 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       if (progress.LetEventsThrough()) return closing();
       RecordScan scan{{mapped.data(), size}, p, scanned.data(), scanned.size(), kScanVisits};
       if (!mapped.Read(scan)) return unreadable();
+      progress.Update("Building Recipe Index", "", double(p), double(size));
       for (size_t i = 0; i < scan.scanned; ++i) {
         const ScannedRecord& s = scanned[i];
-        progress.Update("Building Recipe Index", "", double(s.at), double(size));
         const uint8_t* h = s.header;
         const uint32_t length = GetLE32(h);
         const uint8_t kind = h[kHdrKind];
@@ -745,6 +745,12 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       compacted.append(bytes, e.length());
     }
   }
+  // The collection in memory takes the new index, and its record IDs are
+  // checked, while the writer finishes.
+  index_ = ByteImage(compacted);
+  BuildChapterList();
+  BuildRecipeList();
+  const bool duplicates = HasDuplicateIds(std::move(ids));
   if (!settle()) return r;
   writer.Stop();
   // A source changed in place meanwhile may have given other bytes than
@@ -758,12 +764,9 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   out.Close();
 
   // The index goes after the file it points into is on disk.
-  index_ = ByteImage(compacted);
   if (!WriteFileAtomic(ctx_.files.index, compacted)) return fail(TakenFile::kWriteFailed, errno, ctx_.files.index);
-  BuildChapterList();
-  BuildRecipeList();
   progress.Close();
-  if (HasDuplicateIds(std::move(ids)) && RepairDuplicateRecordIds() < 0)
+  if (duplicates && RepairDuplicateRecordIds() < 0)
     return fail(TakenFile::kWriteFailed, lastError_, ctx_.files.recipe);
   return r;
 }

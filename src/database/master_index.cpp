@@ -19,13 +19,17 @@ namespace pantrela {
 void AppendIndexEntry(std::string& image, uint8_t flags, uint8_t kind, int64_t recordId, int64_t chapterKey,
                       int64_t fileOffset, std::string_view title) {
   title = title.substr(0, kTitleWriteMax);
-  image.push_back(char(uint8_t(kEntryFixed + title.size())));
-  image.push_back(char(flags));
-  image.push_back(char(kind));
-  image.push_back(0);
-  AppendLE64(image, uint64_t(recordId));
-  AppendLE64(image, uint64_t(chapterKey));
-  AppendLE64(image, uint64_t(fileOffset));
+  // The fixed part is put together first and appended in one piece: a
+  // clean-up appends one entry for each of many thousand records.
+  uint8_t fixed[kEntTitle];
+  fixed[kEntLength] = uint8_t(kEntryFixed + title.size());
+  fixed[kEntFlags] = flags;
+  fixed[kEntKind] = kind;
+  fixed[kEntReserved] = 0;
+  PutLE64(fixed + kEntRecordId, uint64_t(recordId));
+  PutLE64(fixed + kEntChapterKey, uint64_t(chapterKey));
+  PutLE64(fixed + kEntFileOffset, uint64_t(fileOffset));
+  image.append(reinterpret_cast<const char*>(fixed), sizeof fixed);
   image.append(title);
   image.push_back(0);
 }
