@@ -2268,9 +2268,10 @@ bool Annotated(const std::string& data, const std::string& line) {
 // as it is (the recipe card), since another list that begins the same way
 // is then the article's. For ingredients, a list that carries a line on
 // with a comment after a dash or colon ("3 potatoes - we love russets for
-// their taste.") is an annotated copy, not a fuller list.
-std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::vector<std::string>& items,
-                                        bool ingredients) {
+// their taste.") is an annotated copy, not a fuller list. `lists` are
+// the tokens where the page's shown lists open.
+std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::vector<size_t>& lists,
+                                        const std::vector<std::string>& items, bool ingredients) {
   if (items.empty()) return {};
   std::vector<std::string> keys;
   size_t letters = 0;
@@ -2280,8 +2281,7 @@ std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::
     letters += keys.back().size();
   }
   std::vector<std::string> found;
-  for (size_t j = 0; j < t.size(); ++j) {
-    if (!t[j].tag || !(Opens(t[j].raw, "ul") || Opens(t[j].raw, "ol")) || Hidden(t[j].raw)) continue;
+  for (const size_t j : lists) {
     // Most lists on a page (menus, links) fail on their first item: only
     // that one is read before the whole list.
     size_t first = j + 1;
@@ -2341,9 +2341,9 @@ std::vector<std::string> WordBag(std::string_view text, bool step = false) {
 // data apart from the page, shortened, reordered or cut into sentences.
 // Empty when no list does, when the page also shows the data's list as it
 // is, and, for ingredients, when a line carries its data line on with a
-// remark.
-std::vector<std::string> ListRestating(const std::vector<Token>& t, const std::vector<std::string>& items,
-                                       bool ingredients) {
+// remark. `lists` as for ListCarryingOn.
+std::vector<std::string> ListRestating(const std::vector<Token>& t, const std::vector<size_t>& lists,
+                                       const std::vector<std::string>& items, bool ingredients) {
   if (items.empty()) return {};
   std::vector<std::vector<std::string>> bags;
   for (const std::string& item : items) {
@@ -2354,8 +2354,7 @@ std::vector<std::string> ListRestating(const std::vector<Token>& t, const std::v
     return std::includes(more.begin(), more.end(), less.begin(), less.end());
   };
   std::vector<std::string> found;
-  for (size_t j = 0; j < t.size(); ++j) {
-    if (!t[j].tag || !(Opens(t[j].raw, "ul") || Opens(t[j].raw, "ol")) || Hidden(t[j].raw)) continue;
+  for (const size_t j : lists) {
     size_t first = j + 1;
     while (first < t.size() && !(t[first].tag && (Opens(t[first].raw, "li") || Opens(t[first].raw, "ul") ||
                                                    Opens(t[first].raw, "ol"))))
@@ -2455,14 +2454,18 @@ bool StepsFromTitledBlocks(const std::vector<Token>& t, std::vector<PageStep>& s
 // the page's list, or its titled step blocks, replace the data's.
 void TakeFullerPageLists(std::string_view page, PageRecipe& r) {
   const std::vector<Token> t = Tokenize(page);
-  std::vector<std::string> ingredients = ListCarryingOn(t, r.ingredients, true);
-  if (ingredients.empty()) ingredients = ListRestating(t, r.ingredients, true);
+  // Where the page's shown lists open (<ul>, <ol>), found once.
+  std::vector<size_t> lists;
+  for (size_t j = 0; j < t.size(); ++j)
+    if (t[j].tag && (Opens(t[j].raw, "ul") || Opens(t[j].raw, "ol")) && !Hidden(t[j].raw)) lists.push_back(j);
+  std::vector<std::string> ingredients = ListCarryingOn(t, lists, r.ingredients, true);
+  if (ingredients.empty()) ingredients = ListRestating(t, lists, r.ingredients, true);
   if (!ingredients.empty()) r.ingredients = std::move(ingredients);
   if (std::any_of(r.steps.begin(), r.steps.end(), [](const PageStep& s) { return s.heading; })) return;
   std::vector<std::string> texts;
   for (const PageStep& s : r.steps) texts.push_back(s.text);
-  std::vector<std::string> steps = ListCarryingOn(t, texts, false);
-  if (steps.empty()) steps = ListRestating(t, texts, false);
+  std::vector<std::string> steps = ListCarryingOn(t, lists, texts, false);
+  if (steps.empty()) steps = ListRestating(t, lists, texts, false);
   if (steps.empty()) {
     StepsFromTitledBlocks(t, r.steps);
     return;
