@@ -2259,6 +2259,19 @@ bool Annotated(const std::string& data, const std::string& line) {
   return !rest.empty() && (rest[0] == '-' || rest[0] == ':' || rest[0] == '\x96' || rest[0] == '\x97');
 }
 
+// The text of the first item of the list that opens at token `list`, read
+// alone: most lists on a page (menus, links) fail on it, before the whole
+// list is read. False when the list does not begin with an <li>.
+bool FirstItemText(const std::vector<Token>& t, size_t list, std::string& text) {
+  size_t first = list + 1;
+  while (first < t.size() &&
+         !(t[first].tag && (Opens(t[first].raw, "li") || Opens(t[first].raw, "ul") || Opens(t[first].raw, "ol"))))
+    ++first;
+  if (first >= t.size() || !Opens(t[first].raw, "li")) return false;
+  text = ElementText(t, first, ElementEnd(t, first, t.size()));
+  return true;
+}
+
 // The items of the page list that carries `items` further: its first
 // items begin, one for one, with the given ones (the same text, or that
 // text continued), and it holds more items or half again as many letters.
@@ -2282,15 +2295,8 @@ std::vector<std::string> ListCarryingOn(const std::vector<Token>& t, const std::
   }
   std::vector<std::string> found;
   for (const size_t j : lists) {
-    // Most lists on a page (menus, links) fail on their first item: only
-    // that one is read before the whole list.
-    size_t first = j + 1;
-    while (first < t.size() && !(t[first].tag && (Opens(t[first].raw, "li") || Opens(t[first].raw, "ul") ||
-                                                   Opens(t[first].raw, "ol"))))
-      ++first;
-    if (first >= t.size() || !Opens(t[first].raw, "li") ||
-        LetterKey(ElementText(t, first, ElementEnd(t, first, t.size()))).rfind(keys[0], 0) != 0)
-      continue;
+    std::string firstItem;
+    if (!FirstItemText(t, j, firstItem) || LetterKey(firstItem).rfind(keys[0], 0) != 0) continue;
     const size_t end = ElementEnd(t, j, t.size());
     std::vector<std::string> list;
     AddListItems(t, j, end, list);
@@ -2355,13 +2361,8 @@ std::vector<std::string> ListRestating(const std::vector<Token>& t, const std::v
   };
   std::vector<std::string> found;
   for (const size_t j : lists) {
-    size_t first = j + 1;
-    while (first < t.size() && !(t[first].tag && (Opens(t[first].raw, "li") || Opens(t[first].raw, "ul") ||
-                                                   Opens(t[first].raw, "ol"))))
-      ++first;
-    if (first >= t.size() || !Opens(t[first].raw, "li") ||
-        !holds(WordBag(ElementText(t, first, ElementEnd(t, first, t.size()))), bags[0]))
-      continue;
+    std::string firstItem;
+    if (!FirstItemText(t, j, firstItem) || !holds(WordBag(firstItem), bags[0])) continue;
     const size_t end = ElementEnd(t, j, t.size());
     std::vector<std::string> list;
     AddListItems(t, j, end, list);
