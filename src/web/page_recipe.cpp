@@ -963,6 +963,14 @@ std::string GroupName(std::string_view heading) {
   return text;
 }
 
+// A heading key that labels the servings ("Portionen", "Serves").
+bool ServingsLabel(std::string_view key) {
+  static const char* const kLabels[] = {"serves",   "servings", "serving",   "yield",   "yields",    "makes",
+                                        "portions", "portionen", "personen", "porciones", "porcoes", "porzioni",
+                                        "persone",  "personnes", "maengde",  "antal",    "rendimento", "rendement"};
+  return std::any_of(std::begin(kLabels), std::end(kLabels), [&](const char* l) { return key == l; });
+}
+
 bool StepLabel(const std::string& key) {
   return key.rfind("step ", 0) == 0 && key.size() > 5 && key.find_first_not_of("0123456789", 5) == std::string::npos;
 }
@@ -1235,6 +1243,17 @@ std::vector<std::string> WithoutGridHeader(std::vector<std::string> lines) {
   return out;
 }
 
+// A cell holding only an amount: a number, perhaps with its unit ("1",
+// "20 g", "0,25 TL", "1/2").
+bool AmountCell(const std::string& cell) {
+  const std::string text = PageTextToAnsi(cell);
+  if (text.empty() || text.size() > 15) return false;
+  const auto first = static_cast<unsigned char>(text[0]);
+  if (!((first >= '0' && first <= '9') || (first >= 0xBC && first <= 0xBE))) return false;
+  const size_t blank = text.find(' ');
+  return blank == std::string::npos || text.find(' ', blank + 1) == std::string::npos;
+}
+
 // The ingredient lines that follow a heading without a list of their own:
 // each paragraph, table row, list item or <br> line up to the directions
 // or the next heading, where a heading that starts with "for", ends with
@@ -1262,9 +1281,23 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
       if (heading.empty() || IngredientsHeading(key) || DirectionsHeading(key) ||
           !(key.rfind("for ", 0) == 0 || heading.back() == ':' || (rank > 0 && HeadingRank(name) > rank)))
         break;
-      text += '\n' + heading + (heading.back() == ':' ? "\n" : ":\n");
+      // The label beside the servings box ("Portionen") names no group.
+      if (!ServingsLabel(key)) text += '\n' + heading + (heading.back() == ':' ? "\n" : ":\n");
       j = end;
       continue;
+    }
+    // A row of two cells, the amount ("20 g") and the food ("Butter"), is
+    // one line.
+    if (!Closing(t[j].raw) && (name == "div" || name == "li" || name == "p")) {
+      // A short element only: two cells and their texts.
+      const size_t limit = std::min(t.size(), j + 13);
+      const size_t rowEnd = ElementEnd(t, j, limit);
+      const std::vector<std::string> cells = rowEnd < limit ? ChildBlockLines(t, j, rowEnd) : std::vector<std::string>();
+      if (cells.size() == 2 && AmountCell(cells[0]) && !AmountCell(cells[1])) {
+        text += '\n' + cells[0] + ' ' + cells[1] + '\n';
+        j = rowEnd;
+        continue;
+      }
     }
     // An amount whose unit the page's script writes from an attribute
     // (<b data-unit="g">195</b>): the unit after the number.
@@ -1293,7 +1326,12 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
     CollapseSpaces(line);
     if (line.size() > 150 || lines.size() >= 80) return {};
     line = WithoutTextBullet(line);
-    if (!line.empty()) lines.push_back(std::move(line));
+    // Only marks ("-", "+" of a servings box) make no line.
+    if (std::any_of(line.begin(), line.end(), [](char c) {
+          return textops::IsAsciiLetter(static_cast<unsigned char>(c)) || (c >= '0' && c <= '9') ||
+                 static_cast<unsigned char>(c) >= 0x80;
+        }))
+      lines.push_back(std::move(line));
     start = nl + 1;
   }
   // Footnotes to the lines' marks ("* See the tips") after them.
@@ -2632,12 +2670,7 @@ std::string PageYield(std::string_view page) {
     if (ReadJsonLdRecipe(block, r) && HasDigit(r.yield)) return r.yield;
   }
   if (PageRecipe m; ReadMicrodataRecipe(page, m) && HasDigit(m.yield)) return m.yield;
-  static const char* const kLabels[] = {"serves",   "servings", "serving",   "yield",   "yields",    "makes",
-                                        "portions", "portionen", "personen", "porciones", "porcoes", "porzioni",
-                                        "persone",  "personnes", "maengde",  "antal",    "rendimento", "rendement"};
-  auto label = [](std::string_view key) {
-    return std::any_of(std::begin(kLabels), std::end(kLabels), [&](const char* l) { return key == l; });
-  };
+  auto label = [](std::string_view key) { return ServingsLabel(key); };
   // A number, after the ":" that may stand apart from its label, and not
   // a weight or volume ("Makes 24 ounces").
   auto amount = [](std::string_view text) {

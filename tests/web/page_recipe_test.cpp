@@ -437,6 +437,15 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "</label></ul><h2>Bereiding</h2><ol><li><p><p>Kook de spaghetti gaar.</p></p><div><img src=\"a.jpg\"></div>"
        "</li><li><p><p>Serveer.</p></p></li></ol></body></html>",
        "Pasta", {"160 gr spaghetti", "snuf peper"}, {"Kook de spaghetti gaar.", "Serveer."}},
+      {"each line a row of an amount cell and a food cell, the servings label beside its box, groups of a "
+       "lower rank",
+       "<html><body><h1>Nudeln</h1><h4>Zutaten f\xC3\xBCr:</h4><div><div><a>-</a><input type=\"number\" value=\"6\">"
+       "<a>+</a></div><h5>Portionen</h5></div><div><h5>So\xC3\x9F" "e</h5><div class=\"flex\"><div>1 </div>"
+       "<div> Zwiebel</div></div><div class=\"flex\"><div>0,25 TL</div><div> Salz</div></div><div><div>2 Eier</div>"
+       "</div></div><div><h5>Pasta</h5><div><div>500 g</div><div><span>Nudeln</span> (z. B. Orecchiette)</div></div>"
+       "</div><h4>Zubereitung</h4><p>Die Zwiebel schneiden.</p><p>Die Nudeln kochen.</p></body></html>",
+       "Nudeln", {"So\xC3\x9F" "e:", "1 Zwiebel", "0,25 TL Salz", "2 Eier", "Pasta:", "500 g Nudeln (z. B. Orecchiette)"},
+       {"Die Zwiebel schneiden.", "Die Nudeln kochen."}},
       {"a group in Spanish",
        "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
        "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
