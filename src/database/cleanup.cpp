@@ -663,6 +663,9 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
     order = SortedEntryOrder(built);
   }
   const std::vector<uint32_t> at = IndexEntryOffsets(built);
+  // The loops below read entries in sorted order, spread over the whole
+  // image: those this many steps ahead are fetched meanwhile.
+  constexpr size_t kAhead = 16;
 
   // The live records in index order, one after the other, handed to the
   // writer as soon as the order is known: the index image and its lists
@@ -672,15 +675,12 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   // (again) from the mapped source.
   {
     const double total = double(order.size());
-    constexpr size_t kAhead = 16;
     uint64_t outPos = 0;
     size_t inPlace = 0;
     bool keeping = true;
     for (uint32_t n = 0; n < order.size(); ++n) {
       if ((n + 1) % 256 == 0 && progress.LetEventsThrough()) return closing();
       progress.Update("Updating Records", "", double(n), total);
-      // The entries and headers are read in sorted order, spread over the
-      // whole image: those a few steps ahead are fetched meanwhile.
       if (n + kAhead < order.size()) {
         const uint32_t ahead = order[n + kAhead];
         __builtin_prefetch(built.data() + at[ahead]);
@@ -712,7 +712,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
     index_ = ByteImage(image.size());
     uint8_t* to = index_.data();
     for (size_t n = 0; n < order.size(); ++n) {
-      if (n + 16 < order.size()) __builtin_prefetch(built.data() + at[order[n + 16]]);
+      if (n + kAhead < order.size()) __builtin_prefetch(built.data() + at[order[n + kAhead]]);
       const uint32_t position = order[n];
       const size_t length = built.Get8(at[position]);
       std::memcpy(to, built.data() + at[position], length);
