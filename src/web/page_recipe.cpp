@@ -340,7 +340,9 @@ std::string JsonText(const json& v) {
     return {};
   }
   if (v.is_object()) {
-    for (const char* k : {"text", "name", "@value", "url", "contentUrl"}) {
+    // "value": a quantity given with its unit ({"value": "6", "unitText":
+    // "servings"}).
+    for (const char* k : {"text", "name", "@value", "value", "url", "contentUrl"}) {
       auto it = v.find(k);
       if (it != v.end()) {
         std::string t = JsonText(*it);

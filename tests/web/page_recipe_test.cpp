@@ -44,6 +44,10 @@ TEST(PageRecipe, JsonLdShapes) {
        R"({"@type":"Recipe","name":"Kek","recipeIngredient":[["2 eggs","1 cup sugar"],["1 cup milk"],"1 lemon"],
            "recipeInstructions":"Bake."})",
        "Kek", 4, 1, "", ""},
+      {"yield as a quantity with its unit",
+       R"({"@type":"Recipe","name":"Omlett","recipeYield":{"@type":"QuantitativeValue","value":"6",
+           "unitText":"szem\u00e9lyre"},"recipeIngredient":["6 darab toj\u00e1s"],"recipeInstructions":"S\u00fcsd."})",
+       "Omlett", 1, 1, "", "6"},
       {"sections and HTML in steps",
        R"({"@type":"Recipe","name":"Cake","recipeIngredient":["1 egg"],"recipeInstructions":[
            {"@type":"HowToSection","name":"Batter","itemListElement":[{"@type":"HowToStep","text":"<p>Beat.</p><p>Fold.</p>"}]},
