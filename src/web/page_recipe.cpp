@@ -757,6 +757,17 @@ std::vector<std::string> ChildBlockLines(const std::vector<Token>& t, size_t ope
   return lines;
 }
 
+// A cell holding only an amount: a number, perhaps with its unit ("1",
+// "20 g", "0,25 TL", "1/2").
+bool AmountCell(const std::string& cell) {
+  const std::string text = PageTextToAnsi(cell);
+  if (text.empty() || text.size() > 15) return false;
+  const auto first = static_cast<unsigned char>(text[0]);
+  if (!((first >= '0' && first <= '9') || (first >= 0xBC && first <= 0xBE))) return false;
+  const size_t blank = text.find(' ');
+  return blank == std::string::npos || text.find(' ', blank + 1) == std::string::npos;
+}
+
 }  // namespace
 
 bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
@@ -800,9 +811,13 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
         i = std::max(i, end - 1);
         continue;
       }
-      // One property around a block for each line: a line each.
+      // One property around a block for each line: a line each; around
+      // an amount cell and a food cell (<dt>40 gr</dt><dd>spek</dd>), one.
       if (std::vector<std::string> lines = ChildBlockLines(t, i, end); lines.size() > 1) {
-        for (std::string& l : lines) got.ingredients.push_back(std::move(l));
+        if (lines.size() == 2 && AmountCell(lines[0]) && !AmountCell(lines[1]))
+          got.ingredients.push_back(lines[0] + ' ' + lines[1]);
+        else
+          for (std::string& l : lines) got.ingredients.push_back(std::move(l));
         i = std::max(i, end - 1);
         continue;
       }
@@ -1243,17 +1258,6 @@ std::vector<std::string> WithoutGridHeader(std::vector<std::string> lines) {
   }
   if (merged == 0) return lines;
   return out;
-}
-
-// A cell holding only an amount: a number, perhaps with its unit ("1",
-// "20 g", "0,25 TL", "1/2").
-bool AmountCell(const std::string& cell) {
-  const std::string text = PageTextToAnsi(cell);
-  if (text.empty() || text.size() > 15) return false;
-  const auto first = static_cast<unsigned char>(text[0]);
-  if (!((first >= '0' && first <= '9') || (first >= 0xBC && first <= 0xBE))) return false;
-  const size_t blank = text.find(' ');
-  return blank == std::string::npos || text.find(' ', blank + 1) == std::string::npos;
 }
 
 // The ingredient lines that follow a heading without a list of their own:

@@ -218,6 +218,14 @@ TEST(PageRecipe, Microdata) {
                                   r));
   EXPECT_EQ(r.ingredients,
             (std::vector<std::string>{"Onions:", "2 Large Sweet Onions, thinly sliced", "4 Tablespoons Butter"}));
+  // A property per line around an amount cell and a food cell: one line.
+  ASSERT_TRUE(ReadMicrodataRecipe(R"(<div itemscope itemtype="http://schema.org/Recipe"><dl>
+    <div itemprop="recipeIngredient"><dt>40 gr </dt><dd>ontbijtspek</dd></div>
+    <div itemprop="recipeIngredient"><dt>1</dt><dd>ui</dd></div>
+    <div itemprop="recipeIngredient"><dt>Saus</dt><dd>2 el olie</dd></div></dl>
+    <div itemprop="recipeInstructions"><p>Bak.</p></div></div>)",
+                                  r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"40 gr ontbijtspek", "1 ui", "Saus", "2 el olie"}));
   // Such properties without any steps are no recipe.
   EXPECT_FALSE(ReadMicrodataRecipe(R"(<ul><li itemprop="ingredients">1 oeuf</li></ul>)", r));
   // An older page's names for the properties: "ingredient" (an item of its
