@@ -2398,7 +2398,14 @@ std::vector<std::string> ListRestating(const std::vector<Token>& t, const std::v
     }
     all = all && next == items.size();
     if (all && same) return {};
-    if (all && more && !remarks && found.empty()) found = std::move(list);
+    if (!all || !more || remarks || !found.empty()) continue;
+    // A list of a few words that happen to hold a short data line ("Mix."
+    // in "Mix & Match recipes") says something else: the page's lines may
+    // add to the data's words, not outnumber them twice.
+    size_t dataWords = 0, pageWords = 0;
+    for (const std::vector<std::string>& b : bags) dataWords += b.size();
+    for (const std::string& item : list) pageWords += WordBag(item).size();
+    if (pageWords <= 2 * dataWords) found = std::move(list);
   }
   return found;
 }

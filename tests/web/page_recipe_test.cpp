@@ -580,8 +580,8 @@ TEST(PageRecipe, RecipeDataShorterThanThePageTakesThePageLists) {
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"90 g Parmesan", "1Zwiebel"}));
   // Data lines written apart from the page, reordered, cut short or cut
   // into sentences: a page list saying them again with more words is
-  // taken; a step label alone, a word the page lacks, or the data's own
-  // list shown too keep the data.
+  // taken; a step label alone, a word the page lacks, a list of far more
+  // words than the data's, or the data's own list shown too keep the data.
   struct Restated {
     const char* name;
     const char* body;
@@ -598,6 +598,10 @@ TEST(PageRecipe, RecipeDataShorterThanThePageTakesThePageLists) {
       {"the data's steps as one step of the page, with more words",
        "<ol><li>Kook de ravioli. Meng de helft van de salie door de boter.</li></ol>", dataLines,
        {"Kook de ravioli. Meng de helft van de salie door de boter."}},
+      {"a list that only happens to hold the data's words",
+       "<ul><li>Koop 500gr verse ravioli of meer, uit de winkel om de hoek</li><li>Eet 1 citroen per week, meer "
+       "hoeft niet</li></ul>",
+       dataLines, dataSteps},
       {"only step labels added",
        "<ol><li>Step 1 Kook de ravioli.</li><li>Step 2 Meng de salie door de boter.</li></ol>", dataLines, dataSteps},
       {"a data word the page lacks",
