@@ -105,16 +105,27 @@ bool CopyFileAs(const std::string& source, const std::string& target, std::strin
   // (no trip through this process); a replaced one (a test's full disk)
   // sees every write.
   bool kernelCopy = ok && FileLayerCalls().pwrite == SystemFileCalls().pwrite;
+  // Each piece copied is started on its way to the disk at once, so the
+  // sync at the end waits for the last piece only, not for the whole file.
+  uint64_t copied = 0;
+  auto startWriting = [&](ssize_t n) {
+    ::sync_file_range(out.fd(), off_t(copied), off_t(n), SYNC_FILE_RANGE_WRITE);
+    copied += uint64_t(n);
+  };
   while (kernelCopy) {
     ssize_t n = ::copy_file_range(in, nullptr, out.fd(), nullptr, kCopyChunk, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) break;
-    if (n > 0) continue;
+    if (n > 0) {
+      startWriting(n);
+      continue;
+    }
     // A file system that cannot copy in the kernel takes the plain way,
     // from the start.
     if ((errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) &&
         ::lseek(in, 0, SEEK_SET) == 0 && ::ftruncate(out.fd(), 0) == 0) {
       kernelCopy = false;
+      copied = 0;
       break;
     }
     ok = false;
@@ -135,6 +146,8 @@ bool CopyFileAs(const std::string& source, const std::string& target, std::strin
     if (out.Write(buffer.data(), n) != n) {
       ok = false;
       error = out.lastError();
+    } else {
+      startWriting(n);
     }
   }
   ::close(in);
