@@ -2687,7 +2687,6 @@ std::string PageYield(std::string_view page) {
     if (ReadJsonLdRecipe(block, r) && HasDigit(r.yield)) return r.yield;
   }
   if (PageRecipe m; ReadMicrodataRecipe(page, m) && HasDigit(m.yield)) return m.yield;
-  auto label = [](std::string_view key) { return ServingsLabel(key); };
   // A number, after the ":" that may stand apart from its label, and not
   // a weight or volume ("Makes 24 ounces").
   auto amount = [](std::string_view text) {
@@ -2711,11 +2710,11 @@ std::string PageYield(std::string_view page) {
     if (key.empty()) continue;
     // "Serves 4" in one text.
     const size_t blank = key.find(' ');
-    if (blank != std::string::npos && label(key.substr(0, blank))) {
+    if (blank != std::string::npos && ServingsLabel(key.substr(0, blank))) {
       const std::string rest = amount(std::string_view(key).substr(blank));
       if (!rest.empty()) return rest;
     }
-    if (!label(key)) continue;
+    if (!ServingsLabel(key)) continue;
     for (size_t k = j + 1; k < t.size() && k < j + 8; ++k) {
       if (t[k].tag || textops::TrimControl(t[k].raw).empty()) continue;
       const std::string rest = amount(PageTextToAnsi(t[k].raw));
