@@ -26,7 +26,33 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
+// The plain letters of Latin Extended-A and -B (U+0100 to U+024F) and of
+// Latin Extended Additional (U+1E00 to U+1EFF), '?' where there is none (or
+// where Windows-1252 has the character itself).
+constexpr char kLatinExtended[] =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOoOo??RrRrRrSsSsSs??TtTtTtUuUuUuUuUuUuWwYy?ZzZz??s"
+    "bB?????Cc?D????????G????Kkl??NnOOo?????????tTtTUu?VYyZz?????????"
+    "?????????????AaIiOoUuUuUuUuUu?AaAa??GgGgKkOoOo??j???Gg??NnAa????"
+    "AaAaEeEeIiIiOoOoRrRrUuUuSsTt??Hh??????AaEeOoOoOoOoYylntj??ACc?Ts"
+    "z??B??EeJj??RrYy";
+constexpr char kLatinAdditional[] =
+    "AaBbBbBbCcDdDdDdDdDdEeEeEeEeEeFfGgHhHhHhHhHhIiIiKkKkKkLlLlLlLlMm"
+    "MmMmNnNnNnNnOoOoOoOoPpPpRrRrRrRrSsSsSsSsSsTtTtTtTtUuUuUuUuUuVvVv"
+    "WwWwWwWwWwXxXxYyZzZzZzhtwy??????AaAaAaAaAaAaAaAaAaAaAaAaEeEeEeEe"
+    "EeEeEeEeIiIiOoOoOoOoOoOoOoOoOoOoOoOoUuUuUuUuUuUuUuYyYyYyYy??????";
+static_assert(sizeof kLatinExtended == 0x250 - 0x100 + 1 && sizeof kLatinAdditional == 0x100 + 1);
+
 }  // namespace
+
+char Cp1252Byte(uint32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return char(cp);
+  for (int k = 0; k < 32; ++k)
+    if (kHigh[k] == cp) return char(0x80 + k);
+  if (cp >= 0x100 && cp < 0x250) return kLatinExtended[cp - 0x100];
+  if (cp >= 0x1E00 && cp < 0x1F00) return kLatinAdditional[cp - 0x1E00];
+  return '?';
+}
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
   std::string out;
@@ -56,11 +82,7 @@ std::string Utf8ToCp1252(std::string_view s) {
     }
     if (!ok) { out += '?'; ++i; continue; }
     i += len;
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) { out += char(cp); continue; }
-    char mapped = '?';
-    for (int k = 0; k < 32; ++k)
-      if (kHigh[k] == cp) { mapped = char(0x80 + k); break; }
-    out += mapped;
+    out += Cp1252Byte(cp);
   }
   return out;
 }

@@ -2,6 +2,7 @@
 // clipboard and drawing work in UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,13 @@ namespace pantrela {
 // number, as the system's conversion does.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
-// UTF-8 back to Windows-1252; characters the code page lacks and broken
-// sequences become '?'.
+// The Windows-1252 byte of a Unicode code point. A Latin letter the code
+// page lacks becomes its plain letter ("\xC4\x8D" c, "\xC5\x82" l, "\xC5\x91"
+// o), as the system's best-fit conversion does; any other character '?'.
+char Cp1252Byte(uint32_t codePoint);
+
+// UTF-8 back to Windows-1252 (each character as Cp1252Byte gives it);
+// broken sequences become '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
 
 // True when the bytes are well-formed UTF-8 with at least one character

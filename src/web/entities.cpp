@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ingredients/measures.h"
+#include "platform/codepage.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -385,19 +386,9 @@ void DecodeEntities(std::string& text) {
 
 namespace {
 
-// Windows-1252 byte of a Unicode code point; '?' when it has none.
-char ToCp1252(char32_t u) {
-  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return char(u);
-  // The five C1 codes that Windows-1252 leaves undefined map to themselves.
-  if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D) return char(u);
-  static const char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  for (int k = 0; k < 32; ++k)
-    if (kHigh[k] != 0 && kHigh[k] == u) return char(0x80 + k);
-  return '?';
-}
+// Windows-1252 byte of a Unicode code point (a Latin letter the code page
+// lacks as its plain letter); '?' when it has none.
+char ToCp1252(char32_t u) { return Cp1252Byte(uint32_t(u)); }
 
 }  // namespace
 

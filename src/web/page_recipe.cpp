@@ -49,18 +49,9 @@ size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from = 0
 
 // ---------------------------------------------------------------- text
 
-// Unicode code points of the Windows-1252 bytes 128 to 159 (0 where unused).
-constexpr uint16_t kHigh1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char AnsiOf(uint32_t cp) {
-  if (cp >= 0xA0 && cp <= 0xFF) return char(cp);
-  for (int i = 0; i < 32; ++i)
-    if (kHigh1252[i] == cp) return char(0x80 + i);
-  return '?';
-}
+// The Windows-1252 byte of a character of the page; the C1 controls the
+// code page leaves unused are no text.
+char AnsiOf(uint32_t cp) { return cp >= 0x80 && cp < 0xA0 ? '?' : Cp1252Byte(cp); }
 
 // Well-formed UTF-8 sequences that DecodeEntities left become their
 // Windows-1252 byte or '?'. Lone high bytes are already program text and

@@ -83,6 +83,21 @@ TEST(CodePage, Windows1252AndUtf8) {
   EXPECT_EQ(utf8, "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\xB8");
   EXPECT_EQ(Utf8ToCp1252(utf8), cp);
   EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD x \xC3"), "? x ?");
+  // Latin letters the code page lacks keep their plain letter, as the
+  // system's best-fit conversion gives them; other scripts become '?'.
+  const struct {
+    const char* utf8;
+    const char* cp;
+  } letters[] = {
+      {"\xC4\x8Dierne korenie", "cierne korenie"},        // Slovak č
+      {"m\xC4\x85ka, \xC5\x82y\xC5\xBCka", "maka, lyzka"},      // Polish ą ł ż
+      {"\xC5\xBE" "ampiony", "\x9E" "ampiony"},                     // Czech ž: the code page has it
+      {"t\xC5\xB1zr\xC5\x91l", "tuzrol"},                    // Hungarian ű ő
+      {"\xC8\x99i \xC8\x9B", "si t"},                          // Romanian ș ț
+      {"ph\xE1\xBB\x9F b\xC3\xB2", "pho b\xF2"},            // Vietnamese ở, ò kept
+      {"\xD0\xBB\xD0\xB8\xD0\xBC\xD0\xBE\xD0\xBD", "?????"},          // Cyrillic
+  };
+  for (const auto& l : letters) EXPECT_EQ(Utf8ToCp1252(l.utf8), l.cp) << l.utf8;
   std::string all;
   for (int i = 0; i < 256; ++i) all += char(i);
   EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);

@@ -847,9 +847,11 @@ TEST(PageRecipe, TextBecomesProgramText) {
       {"Bouillon \xC5\x93uf", "Bouillon \x9C" "uf"},
       {"\xE5\x91\xB3 miso", "? miso"},
       // Characters whose trailing bytes are quotes or fractions in
-      // Windows-1252 ("椒鹽", Polish "ł") stay one mark each.
+      // Windows-1252 ("椒鹽") stay one mark each.
       {"Tofu (\xE6\xA4\x92\xE9\xB9\xBD)", "Tofu (\?\?)"},
-      {"mas\xC5\x82o", "mas?o"},
+      // A Latin letter the code page lacks keeps its plain letter: no
+      // mark for the ingredient reader to strip off a word's start.
+      {"mas\xC5\x82o, \xC4\x8Dierne korenie", "maslo, cierne korenie"},
       // Symbols whose trailing bytes hold a Windows-1252 mark that the line
       // cleaning drops (0x99) left stray letters behind.
       {"I \xE2\x99\xA5 soup \xE2\x99\xAA \xE2\x99\xA1", "I ? soup ? ?"},
