@@ -681,8 +681,20 @@ bool Control(std::string_view tag, const std::string& name) {
   return false;
 }
 
-// The texts inside (open, end), with a line break at block tags; controls
-// leave nothing.
+// A table cell or a box of the page's layout: its text stands apart from
+// the text next to it ("<td>3 EL</td><th>Tomatenpüree</th>" shows as two
+// words), though not on a line of its own.
+bool CellOrBox(const std::string& name) {
+  static const char* const kApart[] = {"td",     "th",    "table",  "tbody",  "thead", "tfoot",      "section",
+                                       "article", "header", "footer", "aside", "figure", "figcaption", "dl",
+                                       "blockquote", "main", "nav",    "hr"};
+  for (const char* a : kApart)
+    if (name == a) return true;
+  return false;
+}
+
+// The texts inside (open, end), with a line break at block tags and a blank
+// between cells; controls leave nothing.
 std::string ElementText(const std::vector<Token>& t, size_t open, size_t end) {
   std::string out;
   for (size_t j = open + 1; j < end && j < t.size(); ++j) {
@@ -693,6 +705,7 @@ std::string ElementText(const std::vector<Token>& t, size_t open, size_t end) {
         continue;
       }
       if (BlockTag(name)) out += '\n';
+      else if (CellOrBox(name) && !Closing(t[j].raw) && !out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
     } else {
       out.append(t[j].raw.data(), t[j].raw.size());
     }

@@ -226,6 +226,13 @@ TEST(PageRecipe, Microdata) {
     <div itemprop="recipeInstructions"><p>Bak.</p></div></div>)",
                                   r));
   EXPECT_EQ(r.ingredients, (std::vector<std::string>{"40 gr ontbijtspek", "1 ui", "Saus", "2 el olie"}));
+  // ... and a table row of such cells written without a blank between them.
+  ASSERT_TRUE(ReadMicrodataRecipe(R"(<div itemscope itemtype="http://schema.org/Recipe"><table>
+    <tr itemprop="recipeIngredient"><td><span>3</span><span> EL</span></td><th scope="row">Tomatenpüree</th></tr><tr
+      itemprop="recipeIngredient"><td><span></span></td><th>Butter</th></tr></table>
+    <div itemprop="recipeInstructions"><p>Dünsten.</p></div></div>)",
+                                  r));
+  EXPECT_EQ(r.ingredients, (std::vector<std::string>{"3 EL Tomatenpüree", "Butter"}));
   // Such properties without any steps are no recipe.
   EXPECT_FALSE(ReadMicrodataRecipe(R"(<ul><li itemprop="ingredients">1 oeuf</li></ul>)", r));
   // An older page's names for the properties: "ingredient" (an item of its
