@@ -1264,6 +1264,27 @@ std::vector<std::string> WithoutGridHeader(std::vector<std::string> lines) {
   return out;
 }
 
+// An advertisement's box ("Advertisement" or "Pubblicità" over a banner).
+bool AdBox(std::string_view tag) {
+  if (FindNoCase(tag, "class") == std::string_view::npos) return false;
+  const std::string cls = textops::LowerAscii(Attr(tag, "class"));
+  for (const char* w : {"ad", "ads", "adv", "advert", "advertisement", "ad-container", "ad-slot"})
+    if (HasWord(cls, w)) return true;
+  return false;
+}
+
+// A box asking the reader to sign up for the site's newsletter ("Sign up
+// to our newsletter", "Subscribe"), by its class or id.
+bool SignUpBox(std::string_view tag) {
+  if (FindNoCase(tag, "news") == std::string_view::npos && FindNoCase(tag, "sign") == std::string_view::npos &&
+      FindNoCase(tag, "subscri") == std::string_view::npos)
+    return false;
+  const std::string what = textops::LowerAscii(Attr(tag, "class") + " " + Attr(tag, "id"));
+  for (const char* w : {"newsletter", "signup", "sign-up", "subscribe", "subscription"})
+    if (what.find(w) != std::string::npos) return true;
+  return false;
+}
+
 // The ingredient lines that follow a heading without a list of their own:
 // each paragraph, table row, list item or <br> line up to the directions
 // or the next heading, where a heading that starts with "for", ends with
@@ -1284,6 +1305,12 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
       continue;
     }
     const std::string name = TagName(t[j].raw);
+    // A sign-up or ad box among the lines is no ingredient.
+    if (!Closing(t[j].raw) && (SignUpBox(t[j].raw) || AdBox(t[j].raw))) {
+      j = std::max(j, ElementEnd(t, j, t.size()));
+      text += '\n';
+      continue;
+    }
     if (HeadingTag(name) && !Closing(t[j].raw)) {
       const size_t end = ElementEnd(t, j, t.size());
       const std::string heading(textops::TrimControl(ElementText(t, j, end)));
@@ -1557,15 +1584,6 @@ bool TextBlock(const std::vector<Token>& t, size_t open, size_t end) {
       return false;
   }
   return true;
-}
-
-// An advertisement's box ("Advertisement" or "Pubblicità" over a banner).
-bool AdBox(std::string_view tag) {
-  if (FindNoCase(tag, "class") == std::string_view::npos) return false;
-  const std::string cls = textops::LowerAscii(Attr(tag, "class"));
-  for (const char* w : {"ad", "ads", "adv", "advert", "advertisement", "ad-container", "ad-slot"})
-    if (HasWord(cls, w)) return true;
-  return false;
 }
 
 // The method of a directions label whose sub-headings come before any text

@@ -465,6 +465,12 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "</div><h4>Zubereitung</h4><p>Die Zwiebel schneiden.</p><p>Die Nudeln kochen.</p></body></html>",
        "Nudeln", {"So\xC3\x9F" "e:", "1 Zwiebel", "0,25 TL Salz", "2 Eier", "Pasta:", "500 g Nudeln (z. B. Orecchiette)"},
        {"Die Zwiebel schneiden.", "Die Nudeln kochen."}},
+      {"lines as paragraphs with a newsletter box and an ad box among them",
+       "<html><body><h1>Apple tart</h1><p><strong>Ingredients:</strong></p><p>- 250g pastry</p><p>- 4 apples</p>"
+       "<div data-partial=\"cta\"><div class=\"article-newsletter-signup-cta\"><p>Sign up to our newsletter!</p>"
+       "<a href=\"/n\">Subscribe to Site</a></div></div><div class=\"ad\"><span>Advertisement</span></div>"
+       "<p>- Dash of whiskey</p><p><strong>Method:</strong></p><p>Bake the tart.</p></body></html>",
+       "Apple tart", {"- 250g pastry", "- 4 apples", "- Dash of whiskey"}, {"Bake the tart."}},
       {"a group in Spanish",
        "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
        "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
