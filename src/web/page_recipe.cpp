@@ -1066,6 +1066,23 @@ void AddListItems(const std::vector<Token>& t, size_t open, size_t end, std::vec
   }
 }
 
+// An element the reader does not see as text: one hidden by its style
+// ("display: none"), such as a second copy of the ingredients in other
+// units; a bar of tabs ("US", "Metric") over such copies; and a tab's pane
+// that is not the one shown (its class "tab-pane" without "active", or
+// marked aria-hidden).
+bool Hidden(std::string_view tag) {
+  std::string style = textops::LowerAscii(Attr(tag, "style"));
+  style.erase(std::remove(style.begin(), style.end(), ' '), style.end());
+  if (style.find("display:none") != std::string::npos) return true;
+  if (FindNoCase(tag, "tab") == std::string_view::npos) return false;
+  const std::string role = textops::LowerAscii(Attr(tag, "role"));
+  if (role == "tablist") return true;
+  const std::string cls = textops::LowerAscii(Attr(tag, "class"));
+  if (HasWord(cls, "tab-pane") && !HasWord(cls, "active")) return true;
+  return role == "tabpanel" && textops::LowerAscii(Attr(tag, "aria-hidden")) == "true";
+}
+
 // The items of the first list that opens after token `from` and before the
 // next heading: each <li>'s text on one line. `next` gets the token after
 // the list.
@@ -1076,7 +1093,12 @@ std::vector<std::string> ListAfter(const std::vector<Token>& t, size_t from, siz
     if (!t[j].tag) continue;
     const std::string name = TagName(t[j].raw);
     if (HeadingTag(name) && !Closing(t[j].raw) && j > from + 1) break;
-    if ((name != "ul" && name != "ol") || Closing(t[j].raw)) continue;
+    if (Closing(t[j].raw)) continue;
+    if (Hidden(t[j].raw)) {
+      j = std::max(j, ElementEnd(t, j, t.size()));
+      continue;
+    }
+    if (name != "ul" && name != "ol") continue;
     const size_t end = ElementEnd(t, j, t.size());
     AddListItems(t, j, end, items);
     next = end;
@@ -1085,13 +1107,6 @@ std::vector<std::string> ListAfter(const std::vector<Token>& t, size_t from, siz
   return items;
 }
 
-// An element hidden by its style ("display: none"), such as a second copy
-// of the ingredients in other units.
-bool Hidden(std::string_view tag) {
-  std::string style = textops::LowerAscii(Attr(tag, "style"));
-  style.erase(std::remove(style.begin(), style.end(), ' '), style.end());
-  return style.find("display:none") != std::string::npos;
-}
 
 // The rank of a heading tag's name (2 for "h2"), 0 for other tags.
 int HeadingRank(const std::string& name) { return HeadingTag(name) ? name[1] - '0' : 0; }
@@ -1305,8 +1320,9 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
       continue;
     }
     const std::string name = TagName(t[j].raw);
-    // A sign-up or ad box among the lines is no ingredient.
-    if (!Closing(t[j].raw) && (SignUpBox(t[j].raw) || AdBox(t[j].raw))) {
+    // A sign-up or ad box among the lines, or a hidden copy of them, is no
+    // ingredient.
+    if (!Closing(t[j].raw) && (SignUpBox(t[j].raw) || AdBox(t[j].raw) || Hidden(t[j].raw))) {
       j = std::max(j, ElementEnd(t, j, t.size()));
       text += '\n';
       continue;
@@ -1803,6 +1819,8 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out, std::string_view 
   PageRecipe got;
   got.from = "headings";
   size_t i = 0, afterIngredients = 0, firstIngredients = 0;
+  // Whether lines came under a heading with the word for ingredients.
+  bool named = false;
   // Ingredients: the list after each ingredient heading, until the
   // directions begin; a group's heading stands before its lines.
   for (; i < t.size(); ++i) {
@@ -1810,6 +1828,8 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out, std::string_view 
     const std::string key = SectionKey(t[i].raw);
     if (!got.ingredients.empty() && DirectionsHeading(key)) break;
     if (!IngredientsHeading(key)) continue;
+    // After the ingredients a "You'll need" lists the tools.
+    if (named && IngredientWord(key) == 0) continue;
     size_t next = i;
     const int rank = i > 0 && t[i - 1].tag && !Closing(t[i - 1].raw) ? HeadingRank(TagName(t[i - 1].raw)) : 0;
     std::vector<std::string> items = GroupedListsAfter(t, i + 1, next, rank);
@@ -1826,6 +1846,7 @@ bool ReadHeadingRecipe(std::string_view page, PageRecipe& out, std::string_view 
       continue;
     }
     if (got.ingredients.empty()) firstIngredients = i;
+    named = named || IngredientWord(key) > 0;
     if (const std::string group = GroupName(t[i].raw); !group.empty()) got.ingredients.push_back(group + ":");
     for (std::string& item : items) got.ingredients.push_back(std::move(item));
     if (rank > 0)

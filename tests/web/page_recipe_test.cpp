@@ -471,6 +471,14 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "<a href=\"/n\">Subscribe to Site</a></div></div><div class=\"ad\"><span>Advertisement</span></div>"
        "<p>- Dash of whiskey</p><p><strong>Method:</strong></p><p>Bake the tart.</p></body></html>",
        "Apple tart", {"- 250g pastry", "- 4 apples", "- Dash of whiskey"}, {"Bake the tart."}},
+      {"a bar of tabs over the lines in two units, the shown tab's lines taken, the tools after them",
+       "<html><body><h1>Pancakes</h1><h3><span>Ingredients</span></h3><ul class=\"nav nav-tabs\" role=\"tablist\">"
+       "<li><a role=\"tab\" href=\"#us\">US</a></li><li><a role=\"tab\" href=\"#metric\">METRIC</a></li></ul>"
+       "<div class=\"tab-content\"><div class=\"tab-pane fade\" id=\"us\" role=\"tabpanel\"><p>8.8oz flour</p>"
+       "<p>1 tsp vanilla</p><p>2 eggs</p></div><div class=\"tab-pane fade show active\" id=\"metric\" "
+       "role=\"tabpanel\"><p>250g flour</p><p>1 tsp vanilla</p><p>2 eggs</p></div></div><h3><span>You'll Need</span></h3><div><p>Small pot</p>"
+       "<p>Frying pan</p></div><h3>Method</h3><p>Whisk the batter.</p><p>Fry.</p></body></html>",
+       "Pancakes", {"250g flour", "1 tsp vanilla", "2 eggs"}, {"Whisk the batter.", "Fry."}},
       {"a group in Spanish",
        "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
        "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
