@@ -208,11 +208,76 @@ void MendDoubleEncodedUtf8(std::string& text) {
   text = std::move(bytes);
 }
 
+// The HTML names of the Latin letters with marks that Windows-1252 lacks
+// ("&scaron;", "&ccaron;", "&lstrok;"), which Central European pages use
+// and DecodeEntities has no row for: each becomes its letter in UTF-8, so it
+// is read as that letter written out would be.
+void DecodeLatinLetterNames(std::string& text) {
+  struct Name {
+    const char* name;
+    uint32_t cp;
+  };
+  // Sorted by name, as strcmp orders them.
+  static const Name kNames[] = {
+      {"Abreve", 0x102}, {"Amacr", 0x100}, {"Aogon", 0x104}, {"Cacute", 0x106}, {"Ccaron", 0x10C}, {"Ccirc", 0x108},
+      {"Cdot", 0x10A}, {"Dcaron", 0x10E}, {"Dstrok", 0x110}, {"ENG", 0x14A}, {"Ecaron", 0x11A}, {"Edot", 0x116},
+      {"Emacr", 0x112}, {"Eogon", 0x118}, {"Gbreve", 0x11E}, {"Gcedil", 0x122}, {"Gcirc", 0x11C}, {"Gdot", 0x120},
+      {"Hcirc", 0x124}, {"Hstrok", 0x126}, {"IJlig", 0x132}, {"Idot", 0x130}, {"Imacr", 0x12A}, {"Iogon", 0x12E},
+      {"Itilde", 0x128}, {"Jcirc", 0x134}, {"Kcedil", 0x136}, {"Lacute", 0x139}, {"Lcaron", 0x13D},
+      {"Lcedil", 0x13B}, {"Lmidot", 0x13F}, {"Lstrok", 0x141}, {"Nacute", 0x143}, {"Ncaron", 0x147},
+      {"Ncedil", 0x145}, {"OElig", 0x152}, {"Odblac", 0x150}, {"Omacr", 0x14C}, {"Racute", 0x154}, {"Rcaron", 0x158},
+      {"Rcedil", 0x156}, {"Sacute", 0x15A}, {"Scaron", 0x160}, {"Scedil", 0x15E}, {"Scirc", 0x15C},
+      {"Tcaron", 0x164}, {"Tcedil", 0x162}, {"Tstrok", 0x166}, {"Ubreve", 0x16C}, {"Udblac", 0x170},
+      {"Umacr", 0x16A}, {"Uogon", 0x172}, {"Uring", 0x16E}, {"Utilde", 0x168}, {"Wcirc", 0x174}, {"Ycirc", 0x176},
+      {"Yuml", 0x178}, {"Zacute", 0x179}, {"Zcaron", 0x17D}, {"Zdot", 0x17B}, {"abreve", 0x103}, {"amacr", 0x101},
+      {"aogon", 0x105}, {"cacute", 0x107}, {"ccaron", 0x10D}, {"ccirc", 0x109}, {"cdot", 0x10B}, {"dcaron", 0x10F},
+      {"dstrok", 0x111}, {"ecaron", 0x11B}, {"edot", 0x117}, {"emacr", 0x113}, {"eng", 0x14B}, {"eogon", 0x119},
+      {"fnof", 0x192}, {"gbreve", 0x11F}, {"gcirc", 0x11D}, {"gdot", 0x121}, {"hcirc", 0x125}, {"hstrok", 0x127},
+      {"ijlig", 0x133}, {"imacr", 0x12B}, {"imath", 0x131}, {"inodot", 0x131}, {"iogon", 0x12F}, {"itilde", 0x129},
+      {"jcirc", 0x135}, {"kcedil", 0x137}, {"kgreen", 0x138}, {"lacute", 0x13A}, {"lcaron", 0x13E},
+      {"lcedil", 0x13C}, {"lmidot", 0x140}, {"lstrok", 0x142}, {"nacute", 0x144}, {"napos", 0x149},
+      {"ncaron", 0x148}, {"ncedil", 0x146}, {"odblac", 0x151}, {"oelig", 0x153}, {"omacr", 0x14D}, {"racute", 0x155},
+      {"rcaron", 0x159}, {"rcedil", 0x157}, {"sacute", 0x15B}, {"scaron", 0x161}, {"scedil", 0x15F},
+      {"scirc", 0x15D}, {"tcaron", 0x165}, {"tcedil", 0x163}, {"tstrok", 0x167}, {"ubreve", 0x16D},
+      {"udblac", 0x171}, {"umacr", 0x16B}, {"uogon", 0x173}, {"uring", 0x16F}, {"utilde", 0x169}, {"wcirc", 0x175},
+      {"ycirc", 0x177}, {"zacute", 0x17A}, {"zcaron", 0x17E}, {"zdot", 0x17C}};
+  if (text.find('&') == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t amp = text.find('&', i);
+    if (amp == std::string::npos) break;
+    const size_t semi = text.find(';', amp + 1);
+    if (semi == std::string::npos) break;
+    out.append(text, i, amp - i);
+    i = amp + 1;
+    if (semi - amp > 7) {
+      out += '&';
+      continue;
+    }
+    const std::string key = text.substr(amp + 1, semi - amp - 1);
+    const Name* at = std::lower_bound(std::begin(kNames), std::end(kNames), key,
+                                      [](const Name& n, const std::string& k) { return std::strcmp(n.name, k.c_str()) < 0; });
+    if (at == std::end(kNames) || key != at->name) {
+      out += '&';
+      continue;
+    }
+    const uint32_t cp = at->cp;
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 63));
+    i = semi + 1;
+  }
+  out.append(text, i, std::string::npos);
+  text = std::move(out);
+}
+
 }  // namespace
 
 std::string PageTextToAnsi(std::string_view utf8) {
   std::string text = WithoutTags(utf8);
   MendDoubleEncodedUtf8(text);
+  DecodeLatinLetterNames(text);
   // Other characters become program text first: DecodeEntities reads their
   // trailing bytes as Windows-1252 quotes and fractions and would cut them
   // apart.
@@ -221,6 +286,7 @@ std::string PageTextToAnsi(std::string_view utf8) {
   // Text encoded twice ("&amp;#39;", "lim&amp;atilde;o") needs a second
   // pass; a text's own "&" ("Salt & pepper") is no reference and stays.
   if (HoldsReference(text)) DecodeEntities(text);
+  DecodeLatinLetterNames(text);
   text = LeftoverUtf8ToAnsi(text);
   // Markup the page encoded as text ("&lt;i&gt;At Home&lt;/i&gt;").
   if (text.find('<') != std::string::npos) text = WithoutTags(text, true);

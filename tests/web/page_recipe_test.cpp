@@ -887,6 +887,10 @@ TEST(PageRecipe, TextBecomesProgramText) {
       {"Adapted from &lt;i&gt;At Home&lt;/i&gt;&lt;br/&gt;2023", "Adapted from At Home 2023"},
       {"Bake &lt;20 min&gt; at &lt; 180 &lt;b", "Bake <20 min> at < 180 <b"},
       {"&Eacute;pluchez &agrave; &Yacute; 1 &plusmn; 2&middot;", "\xC9pluchez \xE0 \xDD 1 \xB1 2\xB7"},
+      // The names of such letters, once or twice encoded; a name outside
+      // HTML's stays as written.
+      {"&scaron;tipka soli, &Zcaron;el&eacute;, pom&uacute;&ccaron;en&aacute;, &amp;lstrok;, &sfoo;",
+       "\x9Atipka soli, \x8E" "el\xE9, pom\xFA" "cen\xE1, l, &sfoo;"},
       {"  spaced \t out  ", "spaced out"},
       // UTF-8 read as Windows-1252 and encoded again is mended ("1Â¼",
       // "CafÃ©", "isnâ€™t"); a real "Â" or "Ã" keeps the text as it is.
