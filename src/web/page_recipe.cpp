@@ -461,9 +461,24 @@ bool StepTitle(const std::string& name, const std::string& text) {
   return !(numbered && head.find(' ') == blank);
 }
 
+// Whether a paragraph is only a step's number ("1:", "2.", "3)").
+bool NumberOnly(std::string_view p) {
+  while (!p.empty() && (p.back() == '.' || p.back() == ':' || p.back() == ')' || p.back() == ' ')) p.remove_suffix(1);
+  return !p.empty() && p.size() <= 3 && p.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The paragraphs of a step text as steps. A number standing as a paragraph
+// of its own before its step's text ("1: <p>Mix.</p> 2: <p>Bake.</p>") is
+// no step: the order numbers them.
+void AddStepParagraphs(std::string_view text, std::vector<PageStep>& steps) {
+  std::vector<std::string> paragraphs = Paragraphs(text);
+  for (size_t k = 0; k < paragraphs.size(); ++k)
+    if (k + 1 == paragraphs.size() || !NumberOnly(paragraphs[k])) steps.push_back({std::move(paragraphs[k]), false});
+}
+
 void AddJsonSteps(const json& v, std::vector<PageStep>& steps) {
   if (v.is_string()) {
-    for (std::string& p : Paragraphs(v.get_ref<const std::string&>())) steps.push_back({std::move(p), false});
+    AddStepParagraphs(v.get_ref<const std::string&>(), steps);
   } else if (v.is_array()) {
     for (const json& e : v) AddJsonSteps(e, steps);
   } else if (v.is_object()) {
@@ -489,7 +504,7 @@ void AddJsonSteps(const json& v, std::vector<PageStep>& steps) {
       const std::string n(textops::TrimControl(JsonText(*name)));
       if (StepTitle(n, t)) steps.push_back({n, true});
     }
-    for (std::string& p : Paragraphs(t)) steps.push_back({std::move(p), false});
+    AddStepParagraphs(t, steps);
   }
 }
 

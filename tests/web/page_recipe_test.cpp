@@ -48,6 +48,10 @@ TEST(PageRecipe, JsonLdShapes) {
        R"({"@type":"Recipe","name":"Omlett","recipeYield":{"@type":"QuantitativeValue","value":"6",
            "unitText":"szem\u00e9lyre"},"recipeIngredient":["6 darab toj\u00e1s"],"recipeInstructions":"S\u00fcsd."})",
        "Omlett", 1, 1, "", "6"},
+      {"steps as one text of paragraphs, each after its number",
+       R"({"@type":"Recipe","name":"Noky","recipeIngredient":["1 vajce"],
+           "recipeInstructions":" 1: <p>Spracujeme cesto.</p> 2: <p>Varíme.</p>"})",
+       "Noky", 1, 2, "", ""},
       {"sections and HTML in steps",
        R"({"@type":"Recipe","name":"Cake","recipeIngredient":["1 egg"],"recipeInstructions":[
            {"@type":"HowToSection","name":"Batter","itemListElement":[{"@type":"HowToStep","text":"<p>Beat.</p><p>Fold.</p>"}]},
