@@ -2468,6 +2468,22 @@ std::vector<std::string> WordBag(std::string_view text, bool step = false) {
   return bag;
 }
 
+// Ingredient names without any amount ("flour", "Of bacon") that the page
+// lists with their amounts ("2 cups flour", "5 Slices of bacon"): no data
+// line holds a number, and half or more of the page's lines begin with one.
+bool AmountsAdded(const std::vector<std::string>& data, const std::vector<std::string>& page) {
+  if (std::any_of(data.begin(), data.end(), [](const std::string& line) {
+        return PageTextToAnsi(line).find_first_of("0123456789") != std::string::npos;
+      }))
+    return false;
+  const auto amounts = std::count_if(page.begin(), page.end(), [](const std::string& line) {
+    const std::string text = PageTextToAnsi(line);
+    const auto first = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+    return (first >= '0' && first <= '9') || (first >= 0xBC && first <= 0xBE);
+  });
+  return size_t(amounts) * 2 >= page.size();
+}
+
 // The items of the page list that says each of `items` again with more:
 // as many items, each holding every word and number of its data line in
 // any order, and one or more holding words the data lacks ("verse ravioli
@@ -2529,7 +2545,7 @@ std::vector<std::string> ListRestating(const std::vector<Token>& t, const std::v
     size_t dataWords = 0, pageWords = 0;
     for (const std::vector<std::string>& b : bags) dataWords += b.size();
     for (const std::string& item : list) pageWords += WordBag(item).size();
-    if (pageWords <= 2 * dataWords) found = std::move(list);
+    if (pageWords <= 2 * dataWords || (ingredients && AmountsAdded(items, list))) found = std::move(list);
   }
   return found;
 }

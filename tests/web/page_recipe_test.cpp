@@ -649,6 +649,31 @@ TEST(PageRecipe, RecipeDataShorterThanThePageTakesThePageLists) {
     for (const PageStep& s : r.steps) steps.push_back(s.text);
     EXPECT_EQ(steps, c.steps);
   }
+  // Ingredient names without amounts that the page lists with them are
+  // taken though the amounts outnumber the names; a page list with as few
+  // amounts as the data's is no such list.
+  struct Named {
+    const char* name;
+    const char* body;
+    std::vector<std::string> ingredients;
+  };
+  const std::vector<std::string> names = {"flour", "Of bacon", "salt"};
+  const Named named[] = {
+      {"amounts added", "<ul><li>1 1/2 cups all-purpose flour</li><li>5 Slices of bacon</li><li>salt</li></ul>",
+       {"1 1/2 cups all-purpose flour", "5 Slices of bacon", "salt"}},
+      {"no amounts added", "<ul><li>Why flour of this mill</li><li>Of bacon and its smoke in winter</li>"
+       "<li>salt</li></ul>", names},
+  };
+  for (const Named& c : named) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ReadPageRecipe(
+        std::string("<html><head><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Tart\","
+                    "\"recipeIngredient\":[\"flour\",\"Of bacon\",\"salt\"],\"recipeInstructions\":"
+                    "[\"Bake.\"]}</script></head><body>") +
+            c.body + "</body></html>",
+        r));
+    EXPECT_EQ(r.ingredients, c.ingredients);
+  }
   // Steps that are only titles; the page shows each in a block with its
   // number and text. The block is the largest that holds one title only.
   const std::string blocks = "<html><head><script type=\"application/ld+json\">" + data +
