@@ -842,15 +842,26 @@ std::vector<std::string> ChildBlockLines(const std::vector<Token>& t, size_t ope
   return lines;
 }
 
+// Whether a text (program text) begins with a number or a fraction.
+bool BeginsWithNumber(const std::string& text) {
+  const auto first = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+  return (first >= '0' && first <= '9') || (first >= 0xBC && first <= 0xBE);
+}
+
 // A cell holding only an amount: a number, perhaps with its unit ("1",
 // "20 g", "0,25 TL", "1/2").
 bool AmountCell(const std::string& cell) {
   const std::string text = PageTextToAnsi(cell);
-  if (text.empty() || text.size() > 15) return false;
-  const auto first = static_cast<unsigned char>(text[0]);
-  if (!((first >= '0' && first <= '9') || (first >= 0xBC && first <= 0xBE))) return false;
+  if (text.size() > 15 || !BeginsWithNumber(text)) return false;
   const size_t blank = text.find(' ');
   return blank == std::string::npos || text.find(' ', blank + 1) == std::string::npos;
+}
+
+// Two cells that make one ingredient line: an amount ("20 g") and its food
+// ("Butter"). A second cell that begins with a number of its own is the
+// next line ("250g flour" over "1 tsp vanilla").
+bool AmountAndFood(const std::vector<std::string>& cells) {
+  return cells.size() == 2 && AmountCell(cells[0]) && !BeginsWithNumber(PageTextToAnsi(cells[1]));
 }
 
 }  // namespace
@@ -899,7 +910,7 @@ bool ReadMicrodataRecipe(std::string_view page, PageRecipe& out) {
       // One property around a block for each line: a line each; around
       // an amount cell and a food cell (<dt>40 gr</dt><dd>spek</dd>), one.
       if (std::vector<std::string> lines = ChildBlockLines(t, i, end); lines.size() > 1) {
-        if (lines.size() == 2 && AmountCell(lines[0]) && !AmountCell(lines[1]))
+        if (AmountAndFood(lines))
           got.ingredients.push_back(lines[0] + ' ' + lines[1]);
         else
           for (std::string& l : lines) got.ingredients.push_back(std::move(l));
@@ -1427,7 +1438,7 @@ std::vector<std::string> LinesAfter(const std::vector<Token>& t, size_t from, si
       const size_t limit = std::min(t.size(), j + 13);
       const size_t rowEnd = ElementEnd(t, j, limit);
       const std::vector<std::string> cells = rowEnd < limit ? ChildBlockLines(t, j, rowEnd) : std::vector<std::string>();
-      if (cells.size() == 2 && AmountCell(cells[0]) && !AmountCell(cells[1])) {
+      if (AmountAndFood(cells)) {
         text += '\n' + cells[0] + ' ' + cells[1] + '\n';
         j = rowEnd;
         continue;
@@ -2477,9 +2488,7 @@ bool AmountsAdded(const std::vector<std::string>& data, const std::vector<std::s
       }))
     return false;
   const auto amounts = std::count_if(page.begin(), page.end(), [](const std::string& line) {
-    const std::string text = PageTextToAnsi(line);
-    const auto first = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-    return (first >= '0' && first <= '9') || (first >= 0xBC && first <= 0xBE);
+    return BeginsWithNumber(PageTextToAnsi(line));
   });
   return size_t(amounts) * 2 >= page.size();
 }

@@ -483,6 +483,10 @@ TEST(PageRecipe, HeadingsInOtherLanguagesAndLinesWithoutAList) {
        "role=\"tabpanel\"><p>250g flour</p><p>1 tsp vanilla</p><p>2 eggs</p></div></div><h3><span>You'll Need</span></h3><div><p>Small pot</p>"
        "<p>Frying pan</p></div><h3>Method</h3><p>Whisk the batter.</p><p>Fry.</p></body></html>",
        "Pancakes", {"250g flour", "1 tsp vanilla", "2 eggs"}, {"Whisk the batter.", "Fry."}},
+      {"two lines in one box, each with its amount",
+       "<html><body><h1>Pancakes</h1><h3>Ingredients</h3><div><p>250g flour</p><p>1 tsp vanilla</p></div>"
+       "<h3>Method</h3><p>Whisk.</p></body></html>",
+       "Pancakes", {"250g flour", "1 tsp vanilla"}, {"Whisk."}},
       {"a group in Spanish",
        "<html><body><h1>Pizza</h1><h2>Ingredientes para la masa</h2><ul><li>500 g harina</li></ul>"
        "<h2>Preparaci&oacute;n</h2><ol><li>Amasar.</li></ol></body></html>",
