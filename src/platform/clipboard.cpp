@@ -252,21 +252,7 @@ bool ReadClipboardHtml(std::string& html, const std::string& display, int timeou
                    i += 2;
                  }
                }
-               if (u < 0x80) {
-                 utf8 += char(u);
-               } else if (u < 0x800) {
-                 utf8 += char(0xC0 | (u >> 6));
-                 utf8 += char(0x80 | (u & 0x3F));
-               } else if (u < 0x10000) {
-                 utf8 += char(0xE0 | (u >> 12));
-                 utf8 += char(0x80 | ((u >> 6) & 0x3F));
-                 utf8 += char(0x80 | (u & 0x3F));
-               } else {
-                 utf8 += char(0xF0 | (u >> 18));
-                 utf8 += char(0x80 | ((u >> 12) & 0x3F));
-                 utf8 += char(0x80 | ((u >> 6) & 0x3F));
-                 utf8 += char(0x80 | (u & 0x3F));
-               }
+               AppendUtf8(utf8, u);
              }
              value = std::move(utf8);
            }

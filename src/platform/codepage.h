@@ -13,6 +13,9 @@ namespace pantrela {
 // number, as the system's conversion does.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
+// Appends a Unicode code point (up to U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, uint32_t codePoint);
+
 // The Windows-1252 byte of a Unicode code point. A Latin letter the code
 // page lacks becomes its plain letter ("\xC4\x8D" c, "\xC5\x82" l, "\xC5\x91"
 // o), as the system's best-fit conversion does; any other character '?'.

@@ -208,11 +208,14 @@ void MendDoubleEncodedUtf8(std::string& text) {
   text = std::move(bytes);
 }
 
-// The HTML names of the Latin letters with marks that Windows-1252 lacks
-// ("&scaron;", "&ccaron;", "&lstrok;"), which Central European pages use
-// and DecodeEntities has no row for: each becomes its letter in UTF-8, so it
-// is read as that letter written out would be.
-void DecodeLatinLetterNames(std::string& text) {
+// The references DecodeEntities has no row for that stand for a letter or
+// sign of their own: the HTML names of the Latin letters with marks that
+// Windows-1252 lacks ("&scaron;", "&ccaron;", "&lstrok;"), which Central
+// European pages use, and numeric references beyond U+00FF ("&#269;",
+// "&#x10D;", "&#8364;"). Each becomes its character in UTF-8, so it is read
+// as that character written out would be. References the table has a row
+// for are left to it.
+void DecodeReferencesWithoutRow(std::string& text) {
   struct Name {
     const char* name;
     uint32_t cp;
@@ -252,20 +255,33 @@ void DecodeLatinLetterNames(std::string& text) {
     if (semi == std::string::npos) break;
     out.append(text, i, amp - i);
     i = amp + 1;
-    if (semi - amp > 7) {
+    if (semi - amp > 9) {
       out += '&';
       continue;
     }
     const std::string key = text.substr(amp + 1, semi - amp - 1);
+    if (key.size() > 1 && key[0] == '#') {
+      const bool hex = key[1] == 'x' || key[1] == 'X';
+      const std::string digits = key.substr(hex ? 2 : 1);
+      char* stop = nullptr;
+      const unsigned long cp = digits.empty() ? 0 : std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+      if (!digits.empty() && *stop == '\0' && std::isxdigit(static_cast<unsigned char>(digits[0])) &&
+          cp >= 0x100 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) &&
+          LookupEntity("&" + key + ";").empty()) {
+        AppendUtf8(out, uint32_t(cp));
+        i = semi + 1;
+      } else {
+        out += '&';
+      }
+      continue;
+    }
     const Name* at = std::lower_bound(std::begin(kNames), std::end(kNames), key,
                                       [](const Name& n, const std::string& k) { return std::strcmp(n.name, k.c_str()) < 0; });
     if (at == std::end(kNames) || key != at->name) {
       out += '&';
       continue;
     }
-    const uint32_t cp = at->cp;
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 63));
+    AppendUtf8(out, at->cp);
     i = semi + 1;
   }
   out.append(text, i, std::string::npos);
@@ -277,7 +293,7 @@ void DecodeLatinLetterNames(std::string& text) {
 std::string PageTextToAnsi(std::string_view utf8) {
   std::string text = WithoutTags(utf8);
   MendDoubleEncodedUtf8(text);
-  DecodeLatinLetterNames(text);
+  DecodeReferencesWithoutRow(text);
   // Other characters become program text first: DecodeEntities reads their
   // trailing bytes as Windows-1252 quotes and fractions and would cut them
   // apart.
@@ -286,7 +302,7 @@ std::string PageTextToAnsi(std::string_view utf8) {
   // Text encoded twice ("&amp;#39;", "lim&amp;atilde;o") needs a second
   // pass; a text's own "&" ("Salt & pepper") is no reference and stays.
   if (HoldsReference(text)) DecodeEntities(text);
-  DecodeLatinLetterNames(text);
+  DecodeReferencesWithoutRow(text);
   text = LeftoverUtf8ToAnsi(text);
   // Markup the page encoded as text ("&lt;i&gt;At Home&lt;/i&gt;").
   if (text.find('<') != std::string::npos) text = WithoutTags(text, true);
@@ -2306,21 +2322,7 @@ std::string AttributeToUtf8(std::string_view v) {
       out += '&';
       continue;
     }
-    if (cp < 0x80) {
-      out += char(cp);
-    } else if (cp < 0x800) {
-      out += char(0xC0 | (cp >> 6));
-      out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += char(0xE0 | (cp >> 12));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    } else {
-      out += char(0xF0 | (cp >> 18));
-      out += char(0x80 | ((cp >> 12) & 0x3F));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(out, cp);
     i = semi;
   }
   return out;

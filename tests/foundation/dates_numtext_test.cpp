@@ -98,6 +98,9 @@ TEST(CodePage, Windows1252AndUtf8) {
       {"\xD0\xBB\xD0\xB8\xD0\xBC\xD0\xBE\xD0\xBD", "?????"},          // Cyrillic
   };
   for (const auto& l : letters) EXPECT_EQ(Utf8ToCp1252(l.utf8), l.cp) << l.utf8;
+  std::string encoded;
+  for (uint32_t cp : {0x41u, 0xE9u, 0x20ACu, 0x1F600u}) AppendUtf8(encoded, cp);
+  EXPECT_EQ(encoded, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
   std::string all;
   for (int i = 0; i < 256; ++i) all += char(i);
   EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);

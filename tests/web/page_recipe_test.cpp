@@ -924,6 +924,11 @@ TEST(PageRecipe, TextBecomesProgramText) {
       // HTML's stays as written.
       {"&scaron;tipka soli, &Zcaron;el&eacute;, pom&uacute;&ccaron;en&aacute;, &amp;lstrok;, &sfoo;",
        "\x9Atipka soli, \x8E" "el\xE9, pom\xFA" "cen\xE1, l, &sfoo;"},
+      // Numeric references the table has no row for: their characters, as
+      // written out; those it has a row for keep their row's text; a
+      // control or a number out of range stays as written.
+      {"Poh&#269;ovka &#x10D; Mie&#353;ajte &#8364;5 &#8211; &#1; &#99999999;",
+       "Pohcovka c Mie\x9A" "ajte \x80" "5 - &#1; &#99999999;"},
       {"  spaced \t out  ", "spaced out"},
       // UTF-8 read as Windows-1252 and encoded again is mended ("1Â¼",
       // "CafÃ©", "isnâ€™t"); a real "Â" or "Ã" keeps the text as it is.
