@@ -28,8 +28,9 @@ void DecodeEntities(std::string& text);
 // Clipboard text arrives as UTF-16. Each unit is mapped to the program's
 // text (typographic quotes and dashes to plain ones, vulgar fractions to
 // "-1/2" and the like, trade and copyright marks removed) and the result is
-// made single-byte; units without a Windows-1252 byte become "?". The text
-// ends at the first NUL unit.
+// made single-byte (Cp1252Byte: a Latin letter without a Windows-1252 byte
+// becomes its plain letter, any other unit "?"). The text ends at the first
+// NUL unit.
 std::string MapClipboardUnicode(std::u16string_view units);
 // The same for clipboard text handed over as UTF-8 (the platform's form).
 std::string MapClipboardUtf8(std::string_view utf8);
