@@ -599,6 +599,10 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   int64_t lastKey = 4;
   std::string lastTitle = kReservedChapterNames[3];
   std::vector<uint32_t> streamed;
+  // Once the records are found out of order, the entries go to the sorter
+  // as the scan goes on, which sorts them meanwhile on the second core.
+  EntrySorter sorter;
+  size_t sorterHas = 0;
   {
     constexpr size_t kScanVisits = 256;
     std::vector<ScannedRecord> scanned(kScanVisits);
@@ -630,6 +634,10 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
           }
         }
       }
+      if (!sorted) {
+        sorter.AddEntries(std::string_view(image).substr(sorterHas));
+        sorterHas = image.size();
+      }
       if (scan.why) return shrank() ? changed() : bad(scan.why);
       p = scan.at;
       // Once a sixteenth of the file is read, the lists get room for the
@@ -660,7 +668,7 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
     order.resize(4 + recordLengths.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   } else {
-    order = SortedEntryOrder(built);
+    order = sorter.Finish();
   }
   const std::vector<uint32_t> at = IndexEntryOffsets(built);
   // The loops below read entries in sorted order, spread over the whole

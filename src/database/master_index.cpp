@@ -102,46 +102,73 @@ std::string SortKeyOf(const EntryView& e) {
   return key;
 }
 
-std::vector<uint32_t> SortedEntryOrder(const ByteImage& image) {
-  // Each entry's prefix as the number its digits spell (same order as the
-  // digit texts), then its folded title: the first 16 bytes as two
-  // big-endian numbers, zeros after a shorter title, and the rest from one
-  // shared buffer of folded titles. Most comparisons end at the numbers.
-  // Equal keys keep their image order.
-  struct Item {
-    uint32_t prefix, position;
-    uint64_t head[2];
-    uint32_t folded, length;
-  };
-  const std::vector<uint32_t> offsets = IndexEntryOffsets(image);
-  std::vector<Item> items;
-  items.reserve(offsets.size());
-  std::string folded;
-  folded.reserve(image.size());
-  for (uint32_t position = 0; position < offsets.size(); ++position) {
-    EntryView e{&image, offsets[position]};
-    const std::string_view title = e.title();
-    const int64_t key = e.chapterKey();
-    Item it{key <= kReservedKeyMax ? uint32_t(key) : 0xFFFFFFFFu, position, {0, 0}, uint32_t(folded.size()),
-            uint32_t(title.size())};
+namespace {
+
+// One entry to sort: its prefix as the number its digits spell (same order
+// as the digit texts), then its folded title: the first 16 bytes as two
+// big-endian numbers, zeros after a shorter title, and the rest at `tail`.
+// Most comparisons end at the numbers. Equal keys go by position.
+struct SortItem {
+  uint32_t prefix, position;
+  uint64_t head[2];
+  const char* tail;
+  uint32_t length;
+};
+
+bool ItemBefore(const SortItem& a, const SortItem& b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+  if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+  // The first MIN(16, shorter length) bytes are equal.
+  const uint32_t common = std::min(a.length, b.length);
+  if (common > 16)
+    if (const int c = std::memcmp(a.tail, b.tail, common - 16)) return c < 0;
+  if (a.length != b.length) return a.length < b.length;
+  return a.position < b.position;
+}
+
+// The items of the whole entries in `entries`, numbered from `first`; the
+// folded title bytes beyond the first 16 go to `folded`, which the items
+// point into.
+void BuildItems(std::string_view entries, uint32_t first, std::vector<SortItem>& items, std::string& folded) {
+  // Room for every title byte, so that the pointers stay valid.
+  folded.reserve(folded.size() + entries.size());
+  for (size_t off = 0; off + kEntryFixed <= entries.size();) {
+    const size_t len = uint8_t(entries[off]);
+    if (len < kEntryFixed || len > entries.size() - off) break;
+    const std::string_view title = entries.substr(off + kEntTitle, len - kEntryFixed);
+    const int64_t key = int64_t(GetLE64(reinterpret_cast<const uint8_t*>(entries.data() + off + kEntChapterKey)));
+    SortItem it{key <= kReservedKeyMax ? uint32_t(key) : 0xFFFFFFFFu, first++, {0, 0},
+                folded.data() + folded.size(), uint32_t(title.size())};
     for (size_t i = 0; i < 16; ++i)
       it.head[i / 8] = (it.head[i / 8] << 8) | (i < title.size() ? kFold.t[uint8_t(title[i])] : 0);
     if (title.size() > 16)
       for (char c : title.substr(16)) folded.push_back(char(kFold.t[uint8_t(c)]));
     items.push_back(it);
+    off += len;
   }
-  const char* f = folded.data();
-  const auto less = [f](const Item& a, const Item& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-    // The first MIN(16, shorter length) bytes are equal.
-    const uint32_t common = std::min(a.length, b.length);
-    if (common > 16)
-      if (const int c = std::memcmp(f + a.folded, f + b.folded, common - 16)) return c < 0;
-    if (a.length != b.length) return a.length < b.length;
-    return a.position < b.position;
-  };
+}
+
+std::vector<SortItem> Merged(const std::vector<SortItem>& a, const std::vector<SortItem>& b) {
+  std::vector<SortItem> out(a.size() + b.size());
+  std::merge(a.begin(), a.end(), b.begin(), b.end(), out.begin(), ItemBefore);
+  return out;
+}
+
+std::vector<uint32_t> Positions(const std::vector<SortItem>& items) {
+  std::vector<uint32_t> out;
+  out.reserve(items.size());
+  for (const SortItem& it : items) out.push_back(it.position);
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint32_t> SortedEntryOrder(const ByteImage& image) {
+  std::vector<SortItem> items;
+  std::string folded;
+  items.reserve(image.size() / 40);
+  BuildItems(image.view(), 0, items, folded);
   // A large index is sorted in two halves at once, on two cores, and then
   // merged: no two items are equal (ties go by position), so the order is
   // the one a single sort gives.
@@ -150,19 +177,125 @@ std::vector<uint32_t> SortedEntryOrder(const ByteImage& image) {
   if (items.size() >= kTwoHalvesFrom) {
     const auto middle = items.begin() + std::ptrdiff_t(items.size() / 2);
     try {
-      std::thread firstHalf([&] { std::sort(items.begin(), middle, less); });
-      std::sort(middle, items.end(), less);
+      std::thread firstHalf([&] { std::sort(items.begin(), middle, ItemBefore); });
+      std::sort(middle, items.end(), ItemBefore);
       firstHalf.join();
-      std::inplace_merge(items.begin(), middle, items.end(), less);
+      std::inplace_merge(items.begin(), middle, items.end(), ItemBefore);
       sorted = true;
     } catch (const std::system_error&) {
     }
   }
-  if (!sorted) std::sort(items.begin(), items.end(), less);
-  std::vector<uint32_t> out;
-  out.reserve(items.size());
-  for (const Item& it : items) out.push_back(it.position);
-  return out;
+  if (!sorted) std::sort(items.begin(), items.end(), ItemBefore);
+  return Positions(items);
+}
+
+// Entries waiting to be sorted, as image bytes, numbered from `first`.
+struct EntrySorter::Run {
+  std::string entries;
+  uint32_t first = 0, count = 0;
+};
+
+// Sorted entries of one or more runs, and the folded title bytes they
+// point into; `runs` is a power of two but for the last block.
+struct EntrySorter::Block {
+  std::vector<SortItem> items;
+  std::vector<std::string> folded;
+  size_t runs = 1;
+};
+
+EntrySorter::EntrySorter() = default;
+
+EntrySorter::~EntrySorter() {
+  if (!helper_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  wake_.notify_all();
+  helper_.join();
+}
+
+void EntrySorter::AddEntries(std::string_view entries) {
+  for (size_t off = 0; off + kEntryFixed <= entries.size();) {
+    const size_t len = uint8_t(entries[off]);
+    if (len < kEntryFixed || len > entries.size() - off) break;
+    if (!filling_) {
+      filling_ = std::make_unique<Run>();
+      filling_->first = added_;
+    }
+    filling_->entries.append(entries.data() + off, len);
+    ++added_;
+    if (++filling_->count == kRunEntries) Hand(true);
+    off += len;
+  }
+}
+
+// The run being filled goes to be sorted: to the second thread when
+// `helped` (which starts it with the first run), else to the queue.
+void EntrySorter::Hand(bool helped) {
+  if (!filling_) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(std::move(filling_));
+  }
+  if (helped && !helper_.joinable() && !noHelper_) {
+    try {
+      helper_ = std::thread([this] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+          wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+          if (queue_.empty()) return;
+          std::unique_ptr<Run> run = std::move(queue_.front());
+          queue_.pop_front();
+          lock.unlock();
+          Sort(*run);
+          lock.lock();
+        }
+      });
+    } catch (const std::system_error&) {
+      noHelper_ = true;
+    }
+  }
+  wake_.notify_one();
+}
+
+// Sorts a run and adds it to the blocks, merging the last two while they
+// hold as many runs each. Runs come here in the order they were added.
+void EntrySorter::Sort(Run& run) {
+  Block block;
+  block.folded.emplace_back();
+  block.items.reserve(run.count);
+  BuildItems(run.entries, run.first, block.items, block.folded.back());
+  std::sort(block.items.begin(), block.items.end(), ItemBefore);
+  blocks_.push_back(std::move(block));
+  while (blocks_.size() >= 2 && blocks_[blocks_.size() - 2].runs == blocks_.back().runs) Collapse();
+}
+
+// Merges the last two blocks into one.
+void EntrySorter::Collapse() {
+  Block last = std::move(blocks_.back());
+  blocks_.pop_back();
+  Block& before = blocks_.back();
+  before.items = Merged(before.items, last.items);
+  for (std::string& f : last.folded) before.folded.push_back(std::move(f));
+  before.runs += last.runs;
+}
+
+std::vector<uint32_t> EntrySorter::Finish() {
+  Hand(false);
+  if (helper_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    helper_.join();
+  }
+  // Without a second thread the runs are sorted here.
+  for (; !queue_.empty(); queue_.pop_front()) Sort(*queue_.front());
+  while (blocks_.size() >= 2) Collapse();
+  return blocks_.empty() ? std::vector<uint32_t>() : Positions(blocks_.back().items);
 }
 
 std::vector<uint32_t> SortedEntryOffsets(const ByteImage& image) {

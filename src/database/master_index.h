@@ -3,9 +3,14 @@
 // header has the entry layout, the index order and the raw record reader.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "foundation/bytes.h"
@@ -107,6 +112,44 @@ std::string SortedIndexImage(const ByteImage& image);
 std::vector<uint32_t> SortedEntryOffsets(const ByteImage& image);
 // The same entries by their positions in memory order (0 for the first).
 std::vector<uint32_t> SortedEntryOrder(const ByteImage& image);
+
+// Puts index entries into index order while they are still being added:
+// they are sorted a run at a time on a second thread, and the sorted runs
+// merged, while more are added. The order is the one SortedEntryOrder gives
+// an image of the same entries in the order added.
+class EntrySorter {
+ public:
+  EntrySorter();
+  ~EntrySorter();
+  EntrySorter(const EntrySorter&) = delete;
+  EntrySorter& operator=(const EntrySorter&) = delete;
+  // Whole entries as an index image holds them; the first entry ever added
+  // is position 0.
+  void AddEntries(std::string_view entries);
+  // The positions of the entries added, in index order. Call once, after
+  // the last AddEntries.
+  std::vector<uint32_t> Finish();
+
+ private:
+  struct Run;
+  struct Block;
+  static constexpr uint32_t kRunEntries = 16384;
+  void Hand(bool helped);
+  void Sort(Run& run);
+  void Collapse();
+
+  std::unique_ptr<Run> filling_;
+  uint32_t added_ = 0;
+  // The second thread's, until it has ended: the sorted blocks, in the
+  // order their runs were added.
+  std::vector<Block> blocks_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  // Under the mutex: the runs waiting to be sorted.
+  std::deque<std::unique_ptr<Run>> queue_;
+  bool stopping_ = false, noHelper_ = false;
+  std::thread helper_;
+};
 
 // Result of LoadRawRecord.
 enum RawRecordResult { kRawLoaded = 0, kRawEndOfFile = 1, kRawNotRecord = 2, kRawDeleted = 3 };

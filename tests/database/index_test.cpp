@@ -85,9 +85,10 @@ TEST(IndexOrder, FoldsAsciiLettersAndPutsShorterFirst) {
   EXPECT_EQ(keys, (std::vector<int64_t>{1, 4, 12345}));
 }
 
-// Large indexes are sorted in two halves that are then merged: the order is
-// the stable one SortsBefore gives, also for equal keys on either side of the
-// middle.
+// Large indexes are sorted in two halves that are then merged, and the
+// entries given to an EntrySorter in runs that are merged as they come: the
+// order is the stable one SortsBefore gives, also for equal keys on either
+// side of a half or a run, however the entries are handed over.
 TEST(IndexOrder, LargeIndexSortsAsOneStableSort) {
   std::string image;
   std::vector<std::pair<int64_t, std::string>> keys;
@@ -110,6 +111,16 @@ TEST(IndexOrder, LargeIndexSortsAsOneStableSort) {
     return SortsBefore(keys[a].first, keys[a].second, keys[b].first, keys[b].second);
   });
   EXPECT_EQ(SortedEntryOrder(img), expected);
+  for (const size_t perPiece : {size_t(0), size_t(1), size_t(999), size_t(16384)}) {
+    SCOPED_TRACE(perPiece);
+    EntrySorter sorter;
+    const std::vector<uint32_t> offsets = IndexEntryOffsets(img);
+    for (size_t i = 0; i < offsets.size(); i += perPiece ? perPiece : offsets.size()) {
+      const size_t end = perPiece && i + perPiece < offsets.size() ? offsets[i + perPiece] : image.size();
+      sorter.AddEntries(std::string_view(image).substr(offsets[i], end - offsets[i]));
+    }
+    EXPECT_EQ(sorter.Finish(), expected);
+  }
 }
 
 class IndexDamageTest : public DbTest {
