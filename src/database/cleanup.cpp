@@ -179,7 +179,8 @@ class FillingIn {
       // The reads then map the file in as they go.
     }
   }
-  ~FillingIn() {
+  ~FillingIn() { Stop(); }
+  void Stop() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
@@ -194,6 +195,28 @@ class FillingIn {
   }
 
   std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Runs `work` on a second thread, or right here when none can be started;
+// the end of the object waits for it.
+class InBackground {
+ public:
+  template <class Work>
+  explicit InBackground(Work work) {
+    try {
+      thread_ = std::thread(work);
+    } catch (const std::system_error&) {
+      work();
+    }
+  }
+  ~InBackground() {
+    if (thread_.joinable()) thread_.join();
+  }
+  InBackground(const InBackground&) = delete;
+  InBackground& operator=(const InBackground&) = delete;
+
+ private:
   std::thread thread_;
 };
 
@@ -519,11 +542,11 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(TakenFile::kUnreadable, 0);
   const uint64_t size = uint64_t(st.st_size);
   if (size == 0) return bad("is empty");
-  const MappedFile mapped(in.fd, size);
+  MappedFile mapped(in.fd, size);
   if (!mapped.valid()) return fail(TakenFile::kNotMappable, errno);
   // The records are checked and written straight from the mapping, filled
   // in on the second core while this one checks the file.
-  const FillingIn fillingIn(mapped);
+  FillingIn fillingIn(mapped);
   // True when another program cut the source short since it was opened:
   // the mapping then reads as zeros to the end of the last page, and faults
   // beyond it.
@@ -761,6 +784,11 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   const bool duplicates = HasDuplicateIds(std::move(ids));
   if (!settle()) return r;
   writer.Stop();
+  // Nothing reads the mapping any more. Taking a large one down takes a
+  // while: it goes on a second thread while the file is synced and the
+  // index saved.
+  fillingIn.Stop();
+  const InBackground unmapping([&mapped] { mapped.Unmap(); });
   // A source changed in place meanwhile may have given other bytes than
   // the first pass saw.
   struct stat now;

@@ -67,8 +67,11 @@ MappedFile::MappedFile(int fd, uint64_t size) : size_(size) {
   base_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
 }
 
-MappedFile::~MappedFile() {
+MappedFile::~MappedFile() { Unmap(); }
+
+void MappedFile::Unmap() {
   if (base_) ::munmap(base_, size_t(size_));
+  base_ = nullptr;
 }
 
 bool MappedFile::Populate(uint64_t offset, uint64_t length) const {

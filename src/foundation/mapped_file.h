@@ -33,6 +33,10 @@ class MappedFile {
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
+  // Takes the mapping down now rather than when the object goes; nothing
+  // may read it afterwards.
+  void Unmap();
+
   bool valid() const { return base_ != nullptr; }
   uint64_t size() const { return size_; }
   const uint8_t* data() const { return base_; }
