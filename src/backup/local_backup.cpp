@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -344,24 +346,89 @@ std::vector<std::string> ReadCommitMark(const FileTable& f) {
   return names;
 }
 
-// Drops the cached pages of a file (not of a link in its place): only a
-// hint to the system, which then has less to do when the file is removed.
-void DropCachedPages(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  ::close(fd);
-}
+// The files a restore replaces, looked after on a second thread: the cached
+// pages of the recipe file about to be replaced are dropped while the
+// restore is still staged (only a hint to the system, which then has less
+// to do when the file goes), and once the new files are in place the
+// replaced ones are removed while the caller reads the new collection in
+// and reports it. The end of the object waits for that removal; without a
+// second thread the removal happens there.
+class ReplacedFiles {
+ public:
+  explicit ReplacedFiles(const FileTable& files) : files_(files) {}
+  ~ReplacedFiles() { Wait(); }
+  ReplacedFiles(const ReplacedFiles&) = delete;
+  ReplacedFiles& operator=(const ReplacedFiles&) = delete;
+
+  // The recipe file (not a link in its place) is opened here, so that the
+  // thread drops the pages of this file even when the new one has taken
+  // its name by then.
+  void DropRecipePages() {
+    if (thread_.joinable()) return;
+    const int fd = ::open(files_.recipe.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return;
+    Launch(fd);
+    if (!thread_.joinable()) ::close(fd);
+  }
+  // The restore is in place: the replaced files go.
+  void Remove() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      remove_ = true;
+    }
+    wake_.notify_one();
+    Launch(-1);
+  }
+  // Returns once the replaced files are gone, when Remove was called.
+  void Wait() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+      }
+      wake_.notify_one();
+      thread_.join();
+    }
+    if (remove_ && !removed_) RemoveReplacedFiles(files_);
+    removed_ = remove_;
+  }
+
+ private:
+  void Launch(int fd) {
+    if (thread_.joinable()) return;
+    try {
+      thread_ = std::thread([this, fd] { Run(fd); });
+    } catch (const std::system_error&) {
+    }
+  }
+  void Run(int fd) {
+    if (fd >= 0) {
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      ::close(fd);
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait(lock, [this] { return remove_ || ending_; });
+    if (!remove_) return;
+    lock.unlock();
+    RemoveReplacedFiles(files_);
+    lock.lock();
+    removed_ = true;
+  }
+
+  const FileTable files_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool remove_ = false, ending_ = false, removed_ = false;
+  std::thread thread_;
+};
 
 // The staged restore: every step that can fail, none touching the data
 // folder's own files.
 class Staging {
  public:
-  ~Staging() {
-    if (dropping_.joinable()) dropping_.join();
-  }
-  Staging(AppContext& ctx, const std::string& folder) : ctx_(ctx), folder_(folder) {
+  Staging(AppContext& ctx, const std::string& folder, ReplacedFiles& replaced)
+      : ctx_(ctx), folder_(folder), replaced_(replaced) {
     s_.SetFolders(ctx.files.programFolder, folder);
     s_.log.SetPath(ctx.files.statusLog);
     s_.files.tempFolder = ctx.files.tempFolder;
@@ -382,9 +449,16 @@ class Staging {
     {
       ProgressScope progress(ctx_);
       const auto groups = TakeoverGroups(sf);
+      // The recipe group goes last: the small files are copied and synced
+      // while the disk has nothing else to do, rather than behind the large
+      // recipe file, where each sync waits longer.
+      std::vector<size_t> order;
+      for (int recipes = 0; recipes < 2; ++recipes)
+        for (size_t g = 0; g < groups.size(); ++g)
+          if ((groups[g].back().target == BaseName(sf.recipe)) == (recipes == 1)) order.push_back(g);
       int step = 0;
       progress.Update("Copying Files", "", 0, 5);
-      for (size_t g = 0; g < groups.size(); ++g) {
+      for (const size_t g : order) {
         const auto& group = groups[g];
         bool any = false;
         for (const TakenFile& t : group) any = any || !FindCaseless(names, t.lower).empty();
@@ -393,19 +467,13 @@ class Staging {
           if (name.empty()) continue;
           const std::string from = source + name, to = folder_ + t.target;
           if (to == sf.recipe) {
+            // The collection's own recipe file is about to be replaced.
+            replaced_.DropRecipePages();
             const Collection::TakenFile taken = db.CleanUpFrom(from);
             // A source that cannot be mapped is copied and cleaned up later.
             if (taken.outcome != Collection::TakenFile::kNotMappable) {
               if (!Taken(taken, from, failure)) return false;
               cleanedUp = true;
-              // The collection's own recipe file is about to be replaced:
-              // its cached pages go on a second thread while the smaller
-              // files are copied and the restore is committed, so that
-              // removing it afterwards takes less time.
-              try {
-                dropping_ = std::thread(DropCachedPages, ctx_.files.recipe);
-              } catch (const std::system_error&) {
-              }
               continue;
             }
           }
@@ -524,7 +592,7 @@ class Staging {
   AppContext& ctx_;
   std::string folder_;
   AppContext s_;
-  std::thread dropping_;
+  ReplacedFiles& replaced_;
   bool settingsTaken_ = false;
   Settings settings_;
   std::vector<std::string> staged_;
@@ -609,7 +677,11 @@ bool FolderHoldsBackup(const std::string& folder) {
   return false;
 }
 
-bool TakeOverData(AppContext& ctx, const std::string& sourceFolder, std::string& failure) {
+namespace {
+
+// The takeover; once the new files are in place the replaced ones go
+// through `replaced`.
+bool TakeOver(AppContext& ctx, const std::string& sourceFolder, std::string& failure, ReplacedFiles& replaced) {
   BusyScope busy(ctx);
   const std::string source = WithSlash(sourceFolder);
   RecoverInterruptedRestore(ctx);
@@ -621,11 +693,12 @@ bool TakeOverData(AppContext& ctx, const std::string& sourceFolder, std::string&
   }
   bool ok;
   {
-    Staging s(ctx, staging);
+    Staging s(ctx, staging, replaced);
     ok = s.Fill(source, failure) && s.Commit(failure);
     ctx.ids = s.ctx().ids;
     if (ok) {
       ok = ApplyStaged(ctx, s.staged(), failure);
+      if (ok) replaced.Remove();
       // The files are in place even when a rename failed: the next start
       // finishes the move; the settings in memory are the restored ones.
       ctx.settings = s.settings();
@@ -635,6 +708,13 @@ bool TakeOverData(AppContext& ctx, const std::string& sourceFolder, std::string&
   if (!ok && !IsRegular(staging + kCommitMark, false)) DeleteTree(staging);
   ctx.Log(ok ? "Restore - data taken over from " + source : "Restore Failed: " + failure);
   return ok;
+}
+
+}  // namespace
+
+bool TakeOverData(AppContext& ctx, const std::string& sourceFolder, std::string& failure) {
+  ReplacedFiles replaced(ctx.files);
+  return TakeOver(ctx, sourceFolder, failure, replaced);
 }
 
 void TakeOverOldInstallation(AppContext& ctx) {
@@ -757,23 +837,11 @@ bool RestoreFromFolder(Collection& db, const std::string* chosen) {
     return false;
   }
   std::string failure;
-  const bool ok = TakeOverData(ctx, folder, failure);
-  // The replaced collection goes on a second thread while the new one is
-  // read in and reported (dropping a large file's cached pages takes a
-  // while); the command ends once it is gone. Without that thread it goes
-  // after the report.
-  struct Removal {
-    std::thread thread;
-    ~Removal() {
-      if (thread.joinable()) thread.join();
-    }
-  } removal;
-  if (ok) {
-    try {
-      removal.thread = std::thread(RemoveReplacedFiles, ctx.files);
-    } catch (const std::system_error&) {
-    }
-  }
+  // The replaced collection goes on a second thread from the moment the new
+  // one is in place, while it is read in and reported; the command ends
+  // once the replaced files are gone.
+  ReplacedFiles replaced(ctx.files);
+  const bool ok = TakeOver(ctx, folder, failure, replaced);
   // The collection in memory is read again from what is on disk now.
   db.LoadMasterIndex();
   db.BuildRecipeList();
@@ -783,8 +851,6 @@ bool RestoreFromFolder(Collection& db, const std::string* chosen) {
     return false;
   }
   d.Message("Restore Completed", "OK", 1);
-  if (removal.thread.joinable()) removal.thread.join();
-  else RemoveReplacedFiles(ctx.files);
   return true;
 }
 

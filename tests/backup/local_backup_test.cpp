@@ -525,9 +525,9 @@ TEST(LocalBackup, AnInterruptedRestoreIsFinishedOrTakenBack) {
 }
 
 // When "Restore Completed" is shown the new collection is in place and no
-// start would touch it; the replaced files are still aside then and go
-// right after. A crash before that leaves them to the next start.
-TEST(LocalBackup, ReplacedFilesGoOnceTheRestoreIsReported) {
+// start would touch it; the replaced files go meanwhile, and are gone when
+// the command ends. A crash before that leaves them to the next start.
+TEST(LocalBackup, ReplacedFilesAreGoneWhenTheRestoreEnds) {
   DataFolder a;
   FillCollection(a);
   const std::string chosen = a.dir / "stick/";
@@ -547,7 +547,6 @@ TEST(LocalBackup, ReplacedFilesGoOnceTheRestoreIsReported) {
   watching.completed = [&] {
     reported = true;
     EXPECT_FALSE(Exists(RestoreStagingFolder(b.ctx.files)));
-    EXPECT_EQ(ReadBytes(ReplacedFilesFolder(b.ctx.files) + "replaced-Recipe860.dat"), oldRecipes);
     EXPECT_EQ(Records(a), Records(b));
   };
   b.ctx.SetDialogs(&watching);
