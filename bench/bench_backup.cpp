@@ -38,7 +38,7 @@ class FirstButtonDialogs : public DefaultAnswerDialogs {
 };
 
 struct Bench {
-  std::string root, data, stick, backup, restored, copies, cleaned, cleanedStick;
+  std::string root, data, stick, backup, restored, fresh, copies, cleaned, cleanedStick;
   AppContext source;
   FirstButtonDialogs dialogs;
 };
@@ -64,10 +64,11 @@ Bench& Setup() {
     b.stick = b.root + "stick/";
     b.backup = b.stick + "Pantrela/";
     b.restored = b.root + "restored/";
+    b.fresh = b.root + "fresh/";
     b.copies = b.root + "copies/";
     b.cleaned = b.root + "cleaned/";
     b.cleanedStick = b.root + "cleaned-stick/";
-    for (const std::string* f : {&b.data, &b.stick, &b.restored, &b.copies, &b.cleaned, &b.cleanedStick})
+    for (const std::string* f : {&b.data, &b.stick, &b.restored, &b.fresh, &b.copies, &b.cleaned, &b.cleanedStick})
       CreateFolders(*f);
     // The generated files are linked, never changed: every write of ours
     // goes through a new file renamed into place.
@@ -186,14 +187,18 @@ double Since(std::chrono::steady_clock::time_point start, std::chrono::steady_cl
 // the CPU time each used (the rest of the wall time is waiting for the disk
 // or for the processor, which other programs share).
 //
-// The restore replaces a collection; the files it replaced are removed after
-// it reported "Restore Completed". `cp` runs twice: into a folder emptied
-// beforehand, outside the timing ("cp"), and then once more onto the copies
-// it made, which it truncates and so frees their blocks as the restore frees
-// the replaced collection's ("cp_replacing").
+// The restore replaces a collection; the files it replaced are removed
+// while it is read in and reported, and the restore ends once they are
+// gone. `cp` runs twice: into a folder emptied beforehand, outside the
+// timing ("cp"), and then once more onto the copies it made, which it
+// truncates and so frees their blocks as the restore frees the replaced
+// collection's ("cp_replacing"). The restore also runs into a data folder
+// emptied beforehand, outside the timing, as `cp` into its folder ("fresh").
 //   x_cp            the whole restore, removal included, to `cp`
 //   x_cp_reported   the restore until it was reported, to `cp`
 //   x_cp_replacing  the whole restore to `cp` onto existing copies
+//   x_cp_fresh      the restore into an emptied data folder to `cp` into an
+//                   emptied folder
 // The disk is synced (untimed) before each restore.
 void RestoreNextToCp(benchmark::State& state, const std::string& backup) {
   Bench& b = Setup();
@@ -201,7 +206,7 @@ void RestoreNextToCp(benchmark::State& state, const std::string& backup) {
   ctx.SetFolders(b.restored, b.restored);
   ctx.SetDialogs(&b.dialogs);
   Collection db(ctx);
-  std::vector<double> cp, cpCpu, cpReplacing, restore, reported, restoreCpu;
+  std::vector<double> cp, cpCpu, cpReplacing, restore, reported, restoreCpu, fresh;
   for (auto _ : state) {
     Run("rm -f " + DataFiles(b.copies));
     double cpu = CpuSeconds(RUSAGE_CHILDREN);
@@ -225,6 +230,17 @@ void RestoreNextToCp(benchmark::State& state, const std::string& backup) {
     reported.push_back(Since(start, b.dialogs.reported));
     restoreCpu.push_back(CpuSeconds(RUSAGE_SELF) - cpu);
     state.SetIterationTime(took);
+
+    DeleteTree(b.fresh);
+    CreateFolders(b.fresh);
+    Run("sync");
+    AppContext freshCtx;
+    freshCtx.SetFolders(b.fresh, b.fresh);
+    freshCtx.SetDialogs(&b.dialogs);
+    Collection freshDb(freshCtx);
+    start = std::chrono::steady_clock::now();
+    if (!RestoreFromFolder(freshDb, &backup)) state.SkipWithError("restore failed");
+    fresh.push_back(Since(start, std::chrono::steady_clock::now()));
   }
   state.counters["cp_ms"] = Median(cp) * 1000;
   state.counters["cp_cpu_ms"] = Median(cpCpu) * 1000;
@@ -235,6 +251,8 @@ void RestoreNextToCp(benchmark::State& state, const std::string& backup) {
   state.counters["x_cp"] = Median(restore) / Median(cp);
   state.counters["x_cp_reported"] = Median(reported) / Median(cp);
   state.counters["x_cp_replacing"] = Median(restore) / Median(cpReplacing);
+  state.counters["fresh_ms"] = Median(fresh) * 1000;
+  state.counters["x_cp_fresh"] = Median(fresh) / Median(cp);
   double load[1] = {0};
   ::getloadavg(load, 1);
   state.counters["load"] = load[0];
