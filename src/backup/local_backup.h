@@ -63,7 +63,8 @@ bool FolderHoldsBackup(const std::string& folder);
 // window placement and backup_path, which stay as they are, and the version
 // check date and news date, of which the later stays. On failure the
 // current collection is unchanged and `failure` holds the message lines
-// ("|"-joined) telling why; nothing is shown.
+// ("|"-joined) telling why; nothing is shown. On success the files it
+// replaced are gone when it returns.
 bool TakeOverData(AppContext& ctx, const std::string& source, std::string& failure);
 
 // Start-up: an old installation in program folder + "qx_data/" is taken

@@ -195,11 +195,11 @@ struct EntrySorter::Run {
   uint32_t first = 0, count = 0;
 };
 
-// Sorted entries of one or more runs, and the folded title bytes they
-// point into; `runs` is a power of two but for the last block.
+// Sorted entries of one or more runs (`runs` of them), and the folded
+// title bytes they point into, each text where it was first put.
 struct EntrySorter::Block {
   std::vector<SortItem> items;
-  std::vector<std::string> folded;
+  std::vector<std::unique_ptr<std::string>> folded;
   size_t runs = 1;
 };
 
@@ -264,9 +264,9 @@ void EntrySorter::Hand(bool helped) {
 // hold as many runs each. Runs come here in the order they were added.
 void EntrySorter::Sort(Run& run) {
   Block block;
-  block.folded.emplace_back();
+  block.folded.push_back(std::make_unique<std::string>());
   block.items.reserve(run.count);
-  BuildItems(run.entries, run.first, block.items, block.folded.back());
+  BuildItems(run.entries, run.first, block.items, *block.folded.back());
   std::sort(block.items.begin(), block.items.end(), ItemBefore);
   blocks_.push_back(std::move(block));
   while (blocks_.size() >= 2 && blocks_[blocks_.size() - 2].runs == blocks_.back().runs) Collapse();
@@ -278,7 +278,7 @@ void EntrySorter::Collapse() {
   blocks_.pop_back();
   Block& before = blocks_.back();
   before.items = Merged(before.items, last.items);
-  for (std::string& f : last.folded) before.folded.push_back(std::move(f));
+  for (auto& f : last.folded) before.folded.push_back(std::move(f));
   before.runs += last.runs;
 }
 
