@@ -776,6 +776,10 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
       compacted.append(bytes, e.length());
     }
   }
+  // The index file is written now, while the records still are, and takes
+  // its name once they are on disk.
+  PendingFile indexFile;
+  if (!indexFile.Write(ctx_.files.index, compacted)) return fail(TakenFile::kWriteFailed, errno, ctx_.files.index);
   // The collection in memory takes the new index, and its record IDs are
   // checked, while the writer finishes.
   index_ = ByteImage(compacted);
@@ -799,8 +803,8 @@ Collection::TakenFile Collection::CleanUpFrom(const std::string& source) {
   if (!out.Sync()) return fail(TakenFile::kWriteFailed, out.lastError(), ctx_.files.recipe);
   out.Close();
 
-  // The index goes after the file it points into is on disk.
-  if (!WriteFileAtomic(ctx_.files.index, compacted)) return fail(TakenFile::kWriteFailed, errno, ctx_.files.index);
+  // The index goes in place after the file it points into is on disk.
+  if (!indexFile.Commit()) return fail(TakenFile::kWriteFailed, errno, ctx_.files.index);
   progress.Close();
   if (duplicates && RepairDuplicateRecordIds() < 0)
     return fail(TakenFile::kWriteFailed, lastError_, ctx_.files.recipe);

@@ -529,7 +529,12 @@ bool IsAtomicTempName(std::string_view name, std::string_view target) {
   return rest.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode) {
+PendingFile::~PendingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) g_calls.unlink(temp_.c_str());
+}
+
+bool PendingFile::Write(const std::string& path, std::string_view bytes, unsigned mode) {
   // A fresh name, created exclusively and never through a link: a file or
   // link prepared under a guessed name is never written or re-moded.
   static unsigned serial = 0;
@@ -542,28 +547,50 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned m
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  bool ok = WriteAllAt(fd, bytes.data(), bytes.size(), 0);
-  if (ok && g_calls.fsync(fd) != 0) ok = false;
-  int error = errno;
-  ::close(fd);
-  if (ok && g_calls.rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
+  if (!WriteAllAt(fd, bytes.data(), bytes.size(), 0)) {
+    const int error = errno;
+    ::close(fd);
     g_calls.unlink(tmp.c_str());
     errno = error;
     return false;
   }
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  path_ = path;
+  temp_ = tmp;
+  fd_ = fd;
+  return true;
+}
+
+bool PendingFile::Commit() {
+  bool ok = g_calls.fsync(fd_) == 0;
+  int error = errno;
+  ::close(fd_);
+  fd_ = -1;
+  if (ok && g_calls.rename(temp_.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    g_calls.unlink(temp_.c_str());
+    temp_.clear();
+    errno = error;
+    return false;
+  }
+  temp_.clear();
   // Make the rename itself durable.
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  size_t slash = path_.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash == 0 ? 1 : slash);
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
   return true;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode) {
+  PendingFile file;
+  return file.Write(path, bytes, mode) && file.Commit();
 }
 
 }  // namespace pantrela

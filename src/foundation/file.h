@@ -158,6 +158,26 @@ bool DeleteFile(const std::string& path);
 // the permission of the new file before the umask. On failure the target is
 // as it was, the temporary file is gone and errno holds the reason.
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+// WriteFileAtomic in two steps: Write puts the bytes in a temporary file of
+// a fresh name (the same as WriteFileAtomic's) and starts them on their way
+// to the disk; Commit syncs that file, renames it over the target and syncs
+// the folder. A file written but not committed is removed when the object
+// goes. Both give false with errno set on failure, the target as it was and
+// the temporary file gone.
+class PendingFile {
+ public:
+  PendingFile() = default;
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  [[nodiscard]] bool Write(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+  // Only after a Write that succeeded.
+  [[nodiscard]] bool Commit();
+
+ private:
+  std::string path_, temp_;
+  int fd_ = -1;
+};
 // True for the name of a temporary file WriteFileAtomic makes for `target`
 // (the target's file name + ".tmp" + digits and dots).
 bool IsAtomicTempName(std::string_view name, std::string_view target);

@@ -245,6 +245,26 @@ TEST(FileSafety, AtomicRewriteOnAFailingDisk) {
   }
 }
 
+// A file written ahead leaves the target as it was until it is committed,
+// and nothing behind when it is dropped instead.
+TEST(FileSafety, PendingFileReplacesTheTargetOnlyWhenCommitted) {
+  TempDir dir;
+  const std::string path = dir / "Index860.dat";
+  WriteBytes(path, "old index");
+  {
+    PendingFile dropped;
+    ASSERT_TRUE(dropped.Write(path, "dropped index"));
+    EXPECT_TRUE(Exists(path + ".tmp*"));
+  }
+  EXPECT_FALSE(Exists(path + ".tmp*"));
+  PendingFile kept;
+  ASSERT_TRUE(kept.Write(path, "new index"));
+  EXPECT_EQ(ReadBytes(path), "old index");
+  ASSERT_TRUE(kept.Commit());
+  EXPECT_EQ(ReadBytes(path), "new index");
+  EXPECT_FALSE(Exists(path + ".tmp*"));
+}
+
 TEST(FileSafety, ShortWritesAndFailedSyncsAreReported) {
   TempDir dir;
   File f = File::Open(OpenMode::Write, dir / "out.dat");
