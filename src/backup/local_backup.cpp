@@ -52,13 +52,6 @@ std::string Reason(int error) {
   return r;
 }
 
-void SyncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 bool IsRegular(const std::string& path, bool followLinks) {
   struct stat st;
   int r = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
@@ -315,7 +308,7 @@ bool ApplyStaged(AppContext& ctx, const std::vector<std::string>& names, std::st
       ok = false;
     }
   }
-  SyncFolder(f.dataFolder);
+  SyncFolderOf(f.recipe);
   if (!ok) return false;
   // The restore is finished: without its staging folder a start has nothing
   // to finish. What the folder still holds is removed later.
@@ -547,7 +540,7 @@ class Staging {
       else
         DeleteTree(folder_ + name);
     }
-    SyncFolder(folder_);
+    SyncFolderOf(folder_);
     return true;
   }
 
@@ -557,7 +550,7 @@ class Staging {
     std::string text;
     for (const std::string& n : staged_) text += n + "\n";
     if (!WriteFileAtomic(folder_ + kCommitMark, text)) return WriteFailed(folder_ + kCommitMark, failure);
-    SyncFolder(folder_);
+    SyncFolderOf(folder_);
     return true;
   }
 
@@ -653,7 +646,7 @@ bool CommitFiles(AppContext& ctx, const std::vector<std::pair<std::string, std::
   }
   std::string text;
   for (const std::string& n : names) text += n + "\n";
-  SyncFolder(staging);
+  SyncFolderOf(staging);
   if (ok && !WriteFileAtomic(staging + kCommitMark, text)) {
     failure = "Unable to write " + Shown(staging + kCommitMark) + ": " + Reason(errno);
     ok = false;
@@ -662,7 +655,7 @@ bool CommitFiles(AppContext& ctx, const std::vector<std::pair<std::string, std::
     DeleteTree(staging);
     return false;
   }
-  SyncFolder(staging);
+  SyncFolderOf(staging);
   const bool applied = ApplyStaged(ctx, names, failure);
   if (applied) RemoveReplacedFiles(ctx.files);
   return applied;
@@ -725,7 +718,6 @@ void TakeOverOldInstallation(AppContext& ctx) {
   if (FindCaseless(names, "recipe34.dat").empty()) return;
   std::string failure;
   if (!TakeOverData(ctx, old, failure)) ctx.dialogs().Message("Restore Failed|" + failure, "OK", 1);
-  RemoveReplacedFiles(f);
 }
 
 std::vector<std::string> BackupSet(const FileTable& f) {
@@ -799,7 +791,7 @@ bool BackupToFolder(Collection& db, const std::string* chosen) {
       }
     }
   }
-  SyncFolder(target);
+  SyncFolderOf(target);
   if (!failures.empty()) {
     std::string text = "Backup Failed";
     for (const std::string& f : failures) text += "|" + f;

@@ -29,15 +29,6 @@ namespace pantrela {
 
 namespace {
 
-void SyncFolderOf(const std::string& path) {
-  std::string folder = path.substr(0, path.rfind('/') + 1);
-  if (folder.empty()) folder = ".";
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 bool ReadAt(File& f, char* target, size_t count, uint64_t at) {
   size_t got = 0;
   while (got < count) {

@@ -226,10 +226,7 @@ bool UpgradeRecipeFile(Collection& db) {
     ReportWriteFailure(ctx, f.recipe, error);
     return false;
   }
-  if (int dfd = ::open(f.dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  SyncFolderOf(f.recipe);
   ctx.Log("Upgrade Recipe File: " + Spaced(converted) + " records, " + Spaced(int64_t(table.size())) + " chapters");
   return db.BuildIndexFromRecipeFile();
 }

@@ -529,6 +529,15 @@ bool IsAtomicTempName(std::string_view name, std::string_view target) {
   return rest.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 PendingFile::~PendingFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!temp_.empty()) g_calls.unlink(temp_.c_str());
@@ -578,13 +587,7 @@ bool PendingFile::Commit() {
   }
   temp_.clear();
   // Make the rename itself durable.
-  size_t slash = path_.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash == 0 ? 1 : slash);
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  SyncFolderOf(path_);
   return true;
 }
 

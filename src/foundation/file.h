@@ -158,6 +158,11 @@ bool DeleteFile(const std::string& path);
 // the permission of the new file before the umask. On failure the target is
 // as it was, the temporary file is gone and errno holds the reason.
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+// Syncs a folder, so that the names made, renamed or removed in it are on
+// disk: the folder `path` names when it ends in '/', else the one holding
+// the file `path`.
+void SyncFolderOf(const std::string& path);
+
 // WriteFileAtomic in two steps: Write puts the bytes in a temporary file of
 // a fresh name (the same as WriteFileAtomic's) and starts them on their way
 // to the disk; Commit syncs that file, renames it over the target and syncs
