@@ -471,6 +471,7 @@ bool FileBrowser::Run() {
   if (gui_.ctx.Quitting()) return false;
   {
     ModalLoop loop(gui_);
+    loop.relayout = [this] { Build(); };
     Build();
     ChangeFolder(folder_);
     Control& f = gui_.table[size_t(fieldIndex_)];

@@ -39,7 +39,9 @@ bool ModalLoop::Next(int& id) {
   if (gui_.ctx.Quitting()) return false;
   if (gui_.window.sizeChanges != sizeSeen_) {
     sizeSeen_ = gui_.window.sizeChanges;
-    if (repaint) {
+    if (relayout) {
+      Relayout();
+    } else if (repaint) {
       repaint();
     } else {
       gui_.DrawAllControls();
@@ -47,6 +49,34 @@ bool ModalLoop::Next(int& id) {
     }
   }
   return true;
+}
+
+void ModalLoop::Relayout() {
+  // The state of every control of its own (decorations and the top bar are
+  // drawn as they are built), found again by id after the new layout.
+  std::vector<Control> kept;
+  const int focused = gui_.caretField >= 0 && size_t(gui_.caretField) < gui_.table.size()
+                          ? gui_.table[size_t(gui_.caretField)].id
+                          : kIdEnd;
+  for (const Control& c : gui_.table)
+    if (c.id != kIdDecoration && c.id != kIdTopBar && c.id != kIdEnd) kept.push_back(c);
+  gui_.canvas.PutSnapshot(0, 0, gui_.Width(), gui_.Height());
+  relayout();
+  for (size_t i = 0; i < gui_.table.size(); ++i) {
+    Control& c = gui_.table[i];
+    for (const Control& k : kept) {
+      if (k.id != c.id) continue;
+      c.caption = k.caption;
+      c.caret = k.caret;
+      c.anchor = k.anchor;
+      c.selectionEnd = k.selectionEnd;
+      if (c.kind == kKindTextField) KeepCaretVisible(gui_, c);
+      if (c.id == focused) gui_.caretField = int(i);
+      break;
+    }
+  }
+  gui_.DrawAllControls();
+  gui_.ShowAll();
 }
 
 void ModalLoop::Run(const std::function<bool()>& done, const std::function<void(int id)>& dispatch) {

@@ -31,12 +31,20 @@ class ModalLoop {
   bool Next(int& id);
   // Paints the dialog after a resize; every control unless replaced.
   std::function<void()> repaint;
+  // Adds the dialog's controls anew (from index 0) for the window's size
+  // now. Given, it is what a resize runs instead of `repaint`: the window's
+  // image from before the dialog is put back, the dialog laid out again
+  // where it now belongs, and what the user typed or the dialog showed in
+  // its controls (captions, carets, selections, the focused field) kept.
+  std::function<void()> relayout;
   // A full-window screen's loop: paints, then hands every event to
   // `dispatch` until `done` answers true or the program quits; a redraw the
   // window asks for repaints instead.
   void Run(const std::function<bool()>& done, const std::function<void(int id)>& dispatch);
 
  private:
+  void Relayout();
+
   Gui& gui_;
   platform::Canvas::SnapshotImage callers_;  // the snapshot of a dialog this one runs inside
   bool popupWas_ = false;

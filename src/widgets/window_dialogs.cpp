@@ -156,6 +156,11 @@ int PopupForm::Run() {
   PrepareRecord();
   {
     ModalLoop loop(gui_);
+    loop.relayout = [this] {
+      Measure();
+      fieldIndex_.clear();
+      Build();
+    };
     Build();
     gui_.caretField = nF_ > 0 ? fieldIndex_[0] : -1;
     gui_.DrawAllControls();
@@ -333,6 +338,7 @@ int ChoiceList::Run() {
   int button = 0;
   {
     ModalLoop loop(gui_);
+    loop.relayout = [this] { Build(); };
     Build();
     Gui::KindPainter old = gui_.SetKindPainter(kKindChoiceList, [this](Gui& g, int i) { PaintList(g, i); });
     gui_.DrawAllControls();

@@ -322,20 +322,39 @@ TEST_F(Dialogs, QuittingEndsDialogsWithoutAChoice) {
   EXPECT_EQ(dialogs.Message("x"), 0);
 }
 
-TEST_F(Dialogs, ResizeDuringADialogRepaintsItAndKeepsTheScreensRedraw) {
-  int box = -1;
-  steps.push_back([&] {
-    SDL_SetWindowSize(gui.window.Handle(), 1100, 760);
-  });
-  steps.push_back([&] {
+// A resize while a dialog is open lays it out again in the middle of the
+// window at its new size, with what was typed and where the caret was; the
+// screen behind lays itself out once the dialog ends.
+TEST_F(Dialogs, ResizeDuringADialogLaysItOutAgainAndKeepsWhatWasTyped) {
+  struct Box {
+    int x1 = 0, x2 = 0, fill = -1;
+  };
+  auto boxNow = [&] {
+    Box b;
     for (const auto& c : gui.table)
-      if (c.kind == kKindBox) box = gui.canvas.PixelAt(c.x1 + 3, c.y1 + 3);
-    PushKey(SDLK_RETURN);
-  });
-  EXPECT_EQ(dialogs.Message("Resize me"), 1);
-  EXPECT_EQ(box, int(kBoxFill));
-  EXPECT_EQ(gui.Width(), 1100);
-  EXPECT_TRUE(gui.window.redraw);  // the screen lays itself out afterwards
+      if (c.kind == kKindBox) b = {c.x1, c.x2, int(gui.canvas.PixelAt(c.x1 + 3, c.y1 + 3))};
+    return b;
+  };
+  for (const int wide : {1100, 800}) {
+    SCOPED_TRACE(wide);
+    std::vector<FormField> fields;
+    Box box;
+    steps.push_back([&] { PushText("ab"); });
+    steps.push_back([&] { SDL_SetWindowSize(gui.window.Handle(), wide, 600); });
+    steps.push_back([&] {
+      box = boxNow();
+      PushText("c");  // the focused field is still the first
+      PushKey(SDLK_RETURN);
+      PushKey(SDLK_RETURN);
+    });
+    EXPECT_EQ(dialogs.Form("Grocery item", "Item|Store", 1, "OK|Cancel", 10, fields), 1);
+    EXPECT_EQ(gui.Width(), wide);
+    EXPECT_EQ(box.fill, int(kBoxFill));
+    EXPECT_NEAR((box.x1 + box.x2) / 2, wide / 2, 2);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].text, "abc");
+    EXPECT_TRUE(gui.window.redraw);  // the screen lays itself out afterwards
+  }
   EXPECT_FALSE(ranOut);
 }
 
